@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/Button.h"
+#include "platform/FontDialog.h"
+#include "platform/Form.h"
+#include "platform/StaticText.h"
+
+// The control panel: Draw, Exit and Font, and the handlers behind them.
+class TControl_Panel : public TForm
+{
+public:
+    TControl_Panel();
+
+    TButton Button1{this};
+    TButton Button2{this};
+    TStaticText StaticText9{this};
+    TStaticText StaticText10{this};
+    TButton Button3{this};
+    TFontDialog FontDialog1;
+
+    // Creation: builds, prepares and shows the drawing window.
+    void SetDrawCaption(TObject* Sender);
+    // Draw: makes the whole picture.
+    void Construction(TObject* Sender);
+    // Exit.
+    void Finish(TObject* Sender);
+    // Font: chooses the lettering font for the next Draw.
+    void SetFonts(TObject* Sender);
+};
+
+extern TControl_Panel* Control_Panel;

@@ -1,0 +1,49 @@
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "Canvas.h"
+
+TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const int stride = (3 * width + 3) / 4 * 4;
+    std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
+    const int keptBytes = 3 * std::min(width, width_);
+    for (int row = 0; row < std::min(height, height_); ++row)
+        std::memcpy(&pixels[std::size_t(row) * stride], &pixels_[std::size_t(row) * stride_],
+                    std::size_t(keptBytes));
+    pixels_ = std::move(pixels);
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    rowHandedOut_.assign(std::size_t(height), 0);
+    rowsHandedOut_.clear();
+    Changed({0, 0, width, height});
+}
+
+std::vector<int> TBitmap::TakeRowsHandedOut()
+{
+    for (int row : rowsHandedOut_)
+        rowHandedOut_[std::size_t(row)] = 0;
+    return std::exchange(rowsHandedOut_, {});
+}
+
+void TBitmap::RecordRowHandedOut(int row)
+{
+    rowHandedOut_[std::size_t(row)] = 1;
+    rowsHandedOut_.push_back(row);
+}
+
+void TBitmap::Changed(const TRect& area)
+{
+    if (OnChange)
+        OnChange(area);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "RunTimeError.h"
+
+class TCanvas;
+
+enum class TPixelFormat { pf24bit };
+
+// A rectangle in pixels; Right and Bottom lie just outside it.
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// A 24-bit picture held top-down in memory. Row 0 is the top row. Within a
+// row, the pixel in column X occupies bytes 3X, 3X + 1 and 3X + 2, holding
+// blue, green and red. The stride is the distance in bytes from the first
+// byte of a row to the first byte of the next: 3 * Width rounded up to a
+// multiple of 4. The padding bytes at the end of a row are not pixels.
+class TBitmap
+{
+public:
+    TBitmap();
+    ~TBitmap();
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return stride_; }
+    void SetWidth(int width) { SetSize(width, height_); }
+    void SetHeight(int height) { SetSize(width_, height); }
+    // Keeps the overlapping part of the picture; new pixels are black.
+    void SetSize(int width, int height);
+
+    // The first byte of a row. Writes through it change the picture and
+    // reach the screen at the image control's next repaint. A row outside
+    // the bitmap is refused with "Scan line index out of range".
+    std::uint8_t* ScanLine(int row)
+    {
+        if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_))
+            RaiseScanLineOutOfRange();
+        if (!rowHandedOut_[std::size_t(row)])
+            RecordRowHandedOut(row);
+        return pixels_.data() + std::size_t(row) * std::size_t(stride_);
+    }
+
+    // A drawing canvas on the same memory. Each canvas operation is complete
+    // when it returns, so a row fetched afterwards shows its result.
+    TCanvas& Canvas() { return *canvas_; }
+
+    // For the layer's own painting: the first byte of row 0.
+    std::uint8_t* Bits() { return pixels_.data(); }
+
+    // Rows handed out by ScanLine since the last call, in the order first
+    // handed out; the image control repaints exactly these.
+    std::vector<int> TakeRowsHandedOut();
+
+    // Called with the area a canvas operation or a resize changed.
+    std::function<void(const TRect& changed)> OnChange;
+    void Changed(const TRect& area);
+
+private:
+    void RecordRowHandedOut(int row);
+
+    TPixelFormat pixelFormat_ = TPixelFormat::pf24bit;
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> rowHandedOut_;
+    std::vector<int> rowsHandedOut_;
+    std::unique_ptr<TCanvas> canvas_;
+};

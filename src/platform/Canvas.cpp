@@ -1,0 +1,87 @@
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "QtBridge.h"
+
+namespace {
+
+bool IsEmpty(TBitmap& bitmap)
+{
+    return bitmap.Width() == 0 || bitmap.Height() == 0;
+}
+
+QRect ToQRect(const TRect& rect)
+{
+    return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
+}
+
+TRect FromQRect(const QRect& rect)
+{
+    return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+}
+
+} // namespace
+
+void TCanvas::FillRect(const TRect& rect)
+{
+    if (IsEmpty(bitmap_))
+        return;
+    {
+        QImage view = BitmapView(bitmap_);
+        QPainter painter(&view);
+        painter.fillRect(ToQRect(rect), ToQColor(Brush.Color));
+    }
+    bitmap_.Changed(rect);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (IsEmpty(bitmap_) || right <= left || bottom <= top)
+        return;
+    {
+        QImage view = BitmapView(bitmap_);
+        QPainter painter(&view);
+        painter.fillRect(ToQRect({left, top, right, bottom}), ToQColor(Brush.Color));
+        const QColor pen = ToQColor(Pen.Color);
+        painter.fillRect(ToQRect({left, top, right, top + 1}), pen);
+        painter.fillRect(ToQRect({left, bottom - 1, right, bottom}), pen);
+        painter.fillRect(ToQRect({left, top, left + 1, bottom}), pen);
+        painter.fillRect(ToQRect({right - 1, top, right, bottom}), pen);
+    }
+    bitmap_.Changed({left, top, right, bottom});
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text)
+{
+    if (IsEmpty(bitmap_))
+        return;
+    const QFont font = ToQFont(Font);
+    const QFontMetrics metrics(font);
+    const QString qtext = ToQString(text);
+    const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
+    const QPoint baseline(x, y + metrics.ascent());
+    {
+        QImage view = BitmapView(bitmap_);
+        QPainter painter(&view);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.fillRect(cell, ToQColor(Brush.Color));
+        painter.setFont(font);
+        painter.setPen(ToQColor(Font.Color));
+        painter.drawText(baseline, qtext);
+    }
+    // Glyphs may reach past their cell (italics, overhangs).
+    bitmap_.Changed(FromQRect(cell.united(metrics.boundingRect(qtext).translated(baseline))));
+}
+
+int TCanvas::TextWidth(const std::string& text) const
+{
+    return QFontMetrics(ToQFont(Font)).horizontalAdvance(ToQString(text));
+}
+
+int TCanvas::TextHeight(const std::string&) const
+{
+    const QFontMetrics metrics(ToQFont(Font));
+    return metrics.ascent() + metrics.descent();
+}

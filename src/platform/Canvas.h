@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "Bitmap.h"
+#include "Font.h"
+#include "Object.h"
+
+struct TPen {
+    TColor Color = clBlack;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+};
+
+// Drawing on a bitmap, in its pixel coordinates. Every operation is finished
+// in the bitmap's memory when it returns.
+class TCanvas
+{
+public:
+    explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    // Fills the rectangle with the brush colour.
+    void FillRect(const TRect& rect);
+    // Fills the rectangle with the brush and outlines it with a one-pixel pen.
+    void Rectangle(int left, int top, int right, int bottom);
+    // Writes text opaquely: the text cell, whose top-left corner is (x, y),
+    // is filled with the brush colour, then the glyphs are drawn in the
+    // font colour.
+    void TextOut(int x, int y, const std::string& text);
+    // The size of the text cell TextOut would fill.
+    int TextWidth(const std::string& text) const;
+    int TextHeight(const std::string& text) const;
+
+private:
+    TBitmap& bitmap_;
+};

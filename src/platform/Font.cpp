@@ -1,0 +1,52 @@
+#include "Font.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPalette>
+#include <cmath>
+
+#include "QtBridge.h"
+
+TColor WindowTextColor()
+{
+    return FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+}
+
+namespace {
+
+// Cell height (ascent + descent) per pixel of em size, for a face.
+qreal CellPerEm(const QFont& face)
+{
+    constexpr int kProbeSize = 1000;
+    QFont probe = face;
+    probe.setPixelSize(kProbeSize);
+    const QFontMetricsF metrics(probe);
+    return (metrics.ascent() + metrics.descent()) / kProbeSize;
+}
+
+} // namespace
+
+QFont ToQFont(const TFont& font)
+{
+    QFont result;
+    result.setFamilies({ToQString(font.Name)});
+    result.setBold(font.Style & fsBold);
+    result.setItalic(font.Style & fsItalic);
+    result.setUnderline(font.Style & fsUnderline);
+    result.setStrikeOut(font.Style & fsStrikeOut);
+    // Same glyph pixels on every display and off screen: grey-scale
+    // anti-aliasing, no hinting that depends on desktop settings.
+    result.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    result.setHintingPreference(QFont::PreferNoHinting);
+
+    int pixelSize = 0;
+    if (font.Height < 0) {
+        pixelSize = -font.Height;
+    } else if (font.Height > 0) {
+        pixelSize = int(std::lround(font.Height / CellPerEm(result)));
+    } else {
+        pixelSize = 13; // height 0 asks for the face's default size
+    }
+    result.setPixelSize(pixelSize > 0 ? pixelSize : 1);
+    return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Object.h"
+
+enum TFontStyle : std::uint8_t {
+    fsBold = 1,
+    fsItalic = 2,
+    fsUnderline = 4,
+    fsStrikeOut = 8,
+};
+using TFontStyles = std::uint8_t; // a set of TFontStyle bits
+
+// Character sets a font can ask for; they steer which script the face
+// is expected to cover.
+using TFontCharset = std::uint8_t;
+constexpr TFontCharset ANSI_CHARSET = 0;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SYMBOL_CHARSET = 2;
+constexpr TFontCharset EASTEUROPE_CHARSET = 238;
+
+// A font description. Height follows the classic convention: positive is
+// the height of the whole character cell (ascent + descent) in pixels,
+// negative is the character height (the em size) in pixels.
+struct TFont {
+    std::string Name = "MS Sans Serif";
+    int Height = -11;
+    TFontStyles Style = 0;
+    TColor Color = clBlack;
+    TFontCharset Charset = DEFAULT_CHARSET;
+
+    // Takes over every attribute of another font.
+    void Assign(const TFont& source) { *this = source; }
+
+    bool operator==(const TFont&) const = default;
+};
+
+// The colour the system draws window text in.
+TColor WindowTextColor();

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "Control.h"
+
+// Shows a bitmap unscaled, its top-left corner at the control's top-left.
+class TImage : public TControl
+{
+public:
+    explicit TImage(TControl* parent);
+    ~TImage() override;
+
+    // The picture the control shows.
+    TBitmap& Bitmap() { return *bitmap_; }
+    TCanvas& Canvas() { return bitmap_->Canvas(); }
+
+    // When set, the control takes the size of its picture.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+
+    // Paints at once, before returning, everything that changed since the
+    // last repaint: the rows handed out by ScanLine and the canvas's work.
+    // Afterwards the screen shows exactly the bitmap's current memory.
+    void Repaint();
+
+private:
+    void PictureChanged(const TRect& area);
+
+    std::unique_ptr<TBitmap> bitmap_;
+    bool autoSize_ = false;
+    struct PendingArea;
+    std::unique_ptr<PendingArea> pending_;
+};

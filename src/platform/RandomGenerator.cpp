@@ -1,0 +1,3 @@
+#include "RandomGenerator.h"
+
+TRandomGenerator RandomGenerator;
