@@ -4,6 +4,8 @@
 
 #include "QtBridge.h"
 
+const char* const kWantedOuterSize = "wantedOuterSize";
+
 QWidget* WidgetOf(const TControl& control)
 {
     return control.widget_;
@@ -67,6 +69,10 @@ void TControl::SetBounds(int left, int top, int width, int height)
     const QSize frame = widget_->frameGeometry().size() - widget_->size();
     widget_->move(left, top);
     widget_->resize(qMax(0, width - frame.width()), qMax(0, height - frame.height()));
+    // A window learns its frame only when it is shown; it then keeps this
+    // outer size unless its client size is set meanwhile.
+    if (widget_->isWindow())
+        widget_->setProperty(kWantedOuterSize, QSize(width, height));
 }
 
 bool TControl::Visible() const

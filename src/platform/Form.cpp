@@ -1,6 +1,8 @@
 #include "Form.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
+#include <QVariant>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,6 +17,17 @@ public:
     explicit FormWidget(TForm* form) : form_(form) {}
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        const QSize wanted = property(kWantedOuterSize).toSize();
+        const QSize frame = frameGeometry().size() - size();
+        if (wanted.isValid() && !frame.isNull()) {
+            setProperty(kWantedOuterSize, QVariant());
+            resize(wanted - frame);
+        }
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         // Closing the main window ends the program; any other window
@@ -58,12 +71,14 @@ int TForm::ClientHeight() const
 void TForm::SetClientWidth(int width)
 {
     QWidget* widget = WidgetOf(*this);
+    widget->setProperty(kWantedOuterSize, QVariant());
     widget->resize(width, widget->height());
 }
 
 void TForm::SetClientHeight(int height)
 {
     QWidget* widget = WidgetOf(*this);
+    widget->setProperty(kWantedOuterSize, QVariant());
     widget->resize(widget->width(), height);
 }
 

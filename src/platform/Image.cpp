@@ -62,6 +62,8 @@ void TImage::PictureChanged(const TRect& area)
 
 void TImage::Repaint()
 {
+    if (RepaintObserver)
+        RepaintObserver();
     const int width = bitmap_->Width();
     QRegion region = std::exchange(pending_->region, QRegion());
     for (int row : bitmap_->TakeRowsHandedOut())

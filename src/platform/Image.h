@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Bitmap.h"
@@ -25,6 +26,11 @@ public:
     // last repaint: the rows handed out by ScanLine and the canvas's work.
     // Afterwards the screen shows exactly the bitmap's current memory.
     void Repaint();
+
+    // For diagnostics and tests: runs at the start of every immediate
+    // repaint. It may throw to end the handler that asked for the repaint,
+    // which stops a Draw at a known step.
+    std::function<void()> RepaintObserver;
 
 private:
     void PictureChanged(const TRect& area);

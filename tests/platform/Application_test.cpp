@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/QtBridge.h"
+#include "support/ErrorRecorder.h"
+
+namespace {
+
+class FailingForm : public TForm
+{
+public:
+    FailingForm()
+    {
+        OnCreate = [](TObject*) { throw ERunTimeError("Scan line index out of range"); };
+    }
+};
+
+class PlainForm : public TForm
+{
+public:
+    TButton Button{this};
+};
+
+class ApplicationTest : public testing::Test
+{
+protected:
+    void TearDown() override { Application->DestroyForms(); }
+    ErrorRecorder errors;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, ErrorInCreationIsShownAndCreationGoesOn)
+{
+    FailingForm* form = nullptr;
+    Application->CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"Scan line index out of range"});
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(Application->MainForm(), form);
+}
+
+TEST_F(ApplicationTest, ErrorsLeavingAClickHandlerEndAtTheEdge)
+{
+    PlainForm* form = nullptr;
+    Application->CreateForm(form);
+    int runs = 0;
+    form->Button.OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, &form->Button);
+        ++runs;
+        if (runs == 1)
+            throw ERunTimeError("Floating point division by zero");
+        if (runs == 2)
+            throw 42;
+    };
+    form->Button.Click();
+    // A click through the widget runs the same way.
+    QMetaObject::invokeMethod(WidgetOf(form->Button), "click");
+    form->Button.Click();
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(errors.messages,
+              (std::vector<std::string>{"Floating point division by zero", "Unknown error"}));
+}
+
+TEST_F(ApplicationTest, ClosingTheMainWindowEndsOtherWindowsOnlyHide)
+{
+    PlainForm* main = nullptr;
+    PlainForm* other = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(other);
+    EXPECT_EQ(Application->MainForm(), main);
+
+    WidgetOf(*other)->close();
+    EXPECT_FALSE(other->Visible());
+    EXPECT_FALSE(Application->Terminated());
+
+    WidgetOf(*main)->close();
+    EXPECT_TRUE(Application->Terminated());
+}

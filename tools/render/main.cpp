@@ -1,0 +1,116 @@
+// shaded-lettering-render: builds the program's two windows with the
+// program's own code, presses Draw as a user would, and writes the picture.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ControlPanel.h"
+#include "Graph2d_2005.h"
+#include "PictureWriter.h"
+#include "RenderOptions.h"
+#include "platform/Application.h"
+
+#ifndef SHADED_LETTERING_VERSION
+#define SHADED_LETTERING_VERSION "unknown"
+#endif
+
+namespace {
+
+// Thrown from the repaint observer to end the last Draw after a step; the
+// handler edge ends the Draw as it would for an error.
+struct StopDraw {
+};
+
+// Immediate repaints a composition pass makes: one at the start of every
+// tenth row. The shadow pass's first repaint follows the complete
+// composition.
+int RepaintsBeforeShadow(int rows)
+{
+    return (rows + 9) / 10;
+}
+
+void StopLastDrawAfter(RenderOptions::Stage stage, int& repaints, bool& stopped)
+{
+    TImage& image = Draw2D->Image1;
+    const int stopAt = stage == RenderOptions::Stage::Lettering ? 1 : RepaintsBeforeShadow(image.Height()) + 1;
+    image.RepaintObserver = [&repaints, &stopped, stopAt] {
+        if (++repaints == stopAt) {
+            stopped = true;
+            throw StopDraw{};
+        }
+    };
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const ParsedOptions parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "shaded-lettering-render: %s\nTry 'shaded-lettering-render --help'.\n",
+                     parsed.error.c_str());
+        return 2;
+    }
+    const RenderOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(RenderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("shaded-lettering-render %s\n", SHADED_LETTERING_VERSION);
+        return 0;
+    }
+
+    if (!options.show)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Application->Initialize(argc, argv);
+
+    std::string drawError;
+    bool stopped = false;
+    Application->SetErrorDialog([&](const std::string& message) {
+        if (!stopped)
+            drawError = message;
+    });
+    Application->CreateForm(Control_Panel);
+    if (!drawError.empty()) {
+        std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
+        return 1;
+    }
+
+    TCanvas& canvas = Draw2D->Image1.Canvas();
+    canvas.Font.Assign(ApplyFontOptions(options, canvas.Font));
+    if (options.clientWidth) {
+        Draw2D->SetClientWidth(*options.clientWidth);
+        Draw2D->SetClientHeight(*options.clientHeight);
+    }
+    Application->ProcessMessages();
+
+    int repaints = 0;
+    for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
+        if (draw == options.draws && options.stopAfter != RenderOptions::Stage::Complete)
+            StopLastDrawAfter(options.stopAfter, repaints, stopped);
+        const auto start = std::chrono::steady_clock::now();
+        Control_Panel->Button1.Click();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (options.timings)
+            std::fprintf(stderr, "draw %d: %.1f ms\n", draw,
+                         std::chrono::duration<double, std::milli>(elapsed).count());
+        if (options.show)
+            Application->ProcessMessages();
+    }
+
+    const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
+    if (!writeError.empty()) {
+        std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", options.output.c_str(),
+                     writeError.c_str());
+        return 2;
+    }
+    if (!drawError.empty()) {
+        std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
+        return 1;
+    }
+    return 0;
+}
