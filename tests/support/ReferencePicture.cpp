@@ -1,0 +1,55 @@
+#include "ReferencePicture.h"
+
+#include "platform/Arithmetic.h"
+
+void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight,
+                          TRandomGenerator& random)
+{
+    for (int i = 0; i < image.height; ++i) {
+        for (int j = 0; j < image.width; ++j) {
+            std::uint8_t* pixel = image.At(j, i);
+            const Extended horizontal = 0.5L - Divide(j * 0.5L, clientWidth);
+            double level = StoreDouble((Divide(i * 0.5L, clientHeight) + horizontal) * 200 + 55);
+            if (pixel[0] > 0 && pixel[1] > 0 && pixel[2] > 0) {
+                level = StoreDouble(random.Next() * 26 + level - 13);
+                level = level < 0 ? 0 : level > 255 ? 255 : level;
+                pixel[0] = pixel[1] = TruncByte(level);
+                pixel[2] = 0;
+            } else {
+                pixel[0] = 0;
+                pixel[1] = pixel[2] = TruncByte(0.8L * level);
+            }
+        }
+    }
+}
+
+void ReferenceShadow(RgbImage& image)
+{
+    const int W = image.width;
+    const int H = image.height;
+    // The picture's world window: x from -2 to 4, y up to 4.5, square pixels.
+    const double yMin = StoreDouble(4.5L - Divide(6.0L * H, W));
+    const double scaleX = StoreDouble(Divide(W, 6.0L));
+    const double scaleY = StoreDouble(Divide(H, 4.5L - yMin));
+    const double shiftX = StoreDouble(2.0L * scaleX);
+    const double shiftY = StoreDouble(4.5L * scaleY);
+
+    for (int i = 0; i < H; ++i) {
+        const double y = StoreDouble(Divide(shiftY - Extended(i), scaleY));
+        // The shadow source lies at (x - 0.5 y, 0.85 y) in the world.
+        const double sourceY = StoreDouble(Extended(y) * 0.85);
+        const int qy = Round(Extended(shiftY) - Extended(scaleY) * sourceY);
+        for (int j = 0; j < W; ++j) {
+            std::uint8_t* pixel = image.At(j, i);
+            if (pixel[2] != 0)
+                continue;
+            const double x = StoreDouble(Divide(Extended(j) - shiftX, scaleX));
+            const double sourceX = StoreDouble(Extended(x) + Extended(y) * -0.5);
+            const int qx = Round(Extended(scaleX) * sourceX + shiftX);
+            if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
+                continue;
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = TruncByte(0.7L * pixel[channel]);
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The two passes of a Draw written as plain loops over an RGB array, from
+// the formulas alone: no window, no canvas, no row access. Tests compare the
+// real Draw with it; the benchmark uses it as the yardstick.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/RandomGenerator.h"
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb; // red, green, blue per pixel, rows top-down
+
+    std::uint8_t* At(int x, int y) { return &rgb[3 * (std::size_t(y) * width + x)]; }
+};
+
+// Ramp with noise on the background, plain cyan ramp on the lettering.
+void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight,
+                          TRandomGenerator& random);
+
+// Darkens each background pixel whose shadow source is a letter pixel.
+void ReferenceShadow(RgbImage& image);
