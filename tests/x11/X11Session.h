@@ -1,0 +1,78 @@
+#pragma once
+
+// Drives a real X server as a user would: finds top-level windows by title,
+// reads their place on the screen, grabs their pixels, clicks and closes
+// them. Also starts and watches the program under test.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Pixels as red, green, blue bytes, rows top-down.
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+class X11Session
+{
+public:
+    X11Session();
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    bool Connected() const { return display_ != nullptr; }
+
+    // A mapped top-level window with this title, waiting up to `timeout`.
+    std::optional<unsigned long> WaitForWindow(const std::string& title,
+                                               std::chrono::milliseconds timeout);
+    // True once no mapped top-level window has this title.
+    bool WaitUntilGone(const std::string& title, std::chrono::milliseconds timeout);
+
+    // The window's client area on the screen.
+    ScreenRect Geometry(unsigned long window);
+    ScreenPixels Grab(unsigned long window);
+
+    // A left click at a point of the screen.
+    void Click(int x, int y);
+    // Asks the window to close, as its title-bar button would.
+    void Close(unsigned long window);
+
+private:
+    std::optional<unsigned long> FindWindow(const std::string& title);
+
+    _XDisplay* display_ = nullptr;
+};
+
+// A program started for a test; killed if it is still running at the end.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::vector<std::string>& command);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Running();
+    // The exit code once it ends within `timeout`; nothing if it doesn't,
+    // or if it was killed by a signal (-signal is returned then).
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
