@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +51,13 @@ void TApplication::Initialize(int& argc, char** argv)
         // Windows are placed at fixed screen positions, which only X11
         // honours.
         qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Qt wants a private runtime folder and complains on every start
+        // without one.
+        const std::string folder = "/tmp/runtime-" + std::to_string(getuid());
+        if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
     }
     qtApplication_ = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,6 @@
 #include "Font.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
@@ -29,7 +30,11 @@ qreal CellPerEm(const QFont& face)
 QFont ToQFont(const TFont& font)
 {
     QFont result;
-    result.setFamilies({ToQString(font.Name)});
+    // A symbol face draws in its own encoding; a stand-in symbol face would
+    // show other signs for the same text, so a missing one falls back to
+    // the default face instead.
+    if (font.Charset != SYMBOL_CHARSET || QFontDatabase::hasFamily(ToQString(font.Name)))
+        result.setFamilies({ToQString(font.Name)});
     result.setBold(font.Style & fsBold);
     result.setItalic(font.Style & fsItalic);
     result.setUnderline(font.Style & fsUnderline);
