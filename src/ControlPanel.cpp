@@ -98,8 +98,7 @@ void TControl_Panel::Construction(TObject*)
     Draw2D->XMin = -2;
     Draw2D->XMax = 4;
     Draw2D->YMax = 4.5;
-    Draw2D->YMin =
-        StoreDouble(Draw2D->YMax - Divide((Extended(Draw2D->XMax) - Draw2D->XMin) * H, W));
+    Draw2D->YMin = StoreDouble(Draw2D->YMax - Divide((Extended(Draw2D->XMax) - Draw2D->XMin) * H, W));
     Draw2D->SetWorldWindow(Draw2D->XMin, Draw2D->XMax, Draw2D->YMin, Draw2D->YMax);
 
     // 2. Lettering, opaque on the canvas's brush colour.

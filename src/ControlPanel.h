@@ -6,8 +6,7 @@
 #include "platform/StaticText.h"
 
 // The control panel: Draw, Exit and Font, and the handlers behind them.
-class TControl_Panel : public TForm
-{
+class TControl_Panel : public TForm {
 public:
     TControl_Panel();
 

@@ -101,6 +101,5 @@ void TDraw2D::MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const
     R = {0, 0, 0};
     for (int c = 0; c < 3; ++c)
         for (int n = 0; n < 3; ++n)
-            R.*kCoordinate[c] =
-                StoreDouble(R.*kCoordinate[c] + Extended(V.*kCoordinate[n]) * M.M[n][c]);
+            R.*kCoordinate[c] = StoreDouble(R.*kCoordinate[c] + Extended(V.*kCoordinate[n]) * M.M[n][c]);
 }

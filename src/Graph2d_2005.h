@@ -27,8 +27,7 @@ struct TMatrix3 {
 
 // The drawing window: its image is the picture. It also keeps the state of
 // the current Draw, which the scene reaches through the global Draw2D.
-class TDraw2D : public TForm
-{
+class TDraw2D : public TForm {
 public:
     TDraw2D();
 

@@ -52,11 +52,11 @@ TEST_F(ControlPanel, LaysOutItsWindowAsDesigned)
     EXPECT_EQ(Control_Panel->Font(), windowFont);
     EXPECT_EQ(Control_Panel->Button1.Font(), windowFont);
     EXPECT_EQ(Control_Panel->StaticText9.Font(),
-              (TFont{.Name = "Symbol", .Height = -9, .Charset = SYMBOL_CHARSET}));
+        (TFont{.Name = "Symbol", .Height = -9, .Charset = SYMBOL_CHARSET}));
     EXPECT_EQ(Control_Panel->StaticText10.Font(),
-              (TFont{.Name = "Small Fonts", .Height = -9, .Charset = EASTEUROPE_CHARSET}));
+        (TFont{.Name = "Small Fonts", .Height = -9, .Charset = EASTEUROPE_CHARSET}));
     EXPECT_EQ(Control_Panel->FontDialog1.Font,
-              (TFont{.Name = "MS Sans Serif", .Height = -11, .Color = WindowTextColor()}));
+        (TFont{.Name = "MS Sans Serif", .Height = -11, .Color = WindowTextColor()}));
 }
 
 TEST_F(ControlPanel, TabMovesDrawExitFont)
@@ -68,9 +68,8 @@ TEST_F(ControlPanel, TabMovesDrawExitFont)
             chain.push_back(widget);
         widget = widget->nextInFocusChain();
     } while (widget != WidgetOf(Control_Panel->Button1));
-    const std::vector<QWidget*> expected = {WidgetOf(Control_Panel->Button1),
-                                            WidgetOf(Control_Panel->Button2),
-                                            WidgetOf(Control_Panel->Button3)};
+    const std::vector<QWidget*> expected = {
+        WidgetOf(Control_Panel->Button1), WidgetOf(Control_Panel->Button2), WidgetOf(Control_Panel->Button3)};
     EXPECT_EQ(chain, expected);
 }
 
@@ -84,7 +83,8 @@ TEST_F(ControlPanel, CreationPreparesAndShowsTheDrawingWindow)
     EXPECT_EQ(Draw2D->Top(), 40);
     EXPECT_EQ(Draw2D->ClientWidth(), 658);
     EXPECT_EQ(Draw2D->ClientHeight(), 529);
-    for (TControl* control : {static_cast<TControl*>(&Draw2D->Panel1), static_cast<TControl*>(&Draw2D->Image1)}) {
+    for (TControl* control :
+        {static_cast<TControl*>(&Draw2D->Panel1), static_cast<TControl*>(&Draw2D->Image1)}) {
         EXPECT_EQ(control->Left(), 0);
         EXPECT_EQ(control->Top(), 0);
         EXPECT_EQ(control->Width(), 658);

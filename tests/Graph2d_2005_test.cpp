@@ -25,8 +25,7 @@ const std::string kDivision = "Floating point division by zero";
 // The world window of the picture.
 constexpr double kXMin = -2, kXMax = 4, kYMin = -0.32370820668693007, kYMax = 4.5;
 
-class Graph2d : public testing::Test
-{
+class Graph2d : public testing::Test {
 protected:
     Graph2d()
     {
@@ -98,8 +97,8 @@ TEST_F(Graph2d, WorldWindowOfThePicture)
         SCOPED_TRACE(c.world);
         EXPECT_EQ(draw.ScreenX(c.world), c.pixel);
     }
-    for (const Case c : {Case{4.5, 0}, Case{3.5, 110}, Case{2.5, 219}, Case{1.5, 329},
-                         Case{0, 494}, Case{kYMin, 529}}) {
+    for (const Case c :
+        {Case{4.5, 0}, Case{3.5, 110}, Case{2.5, 219}, Case{1.5, 329}, Case{0, 494}, Case{kYMin, 529}}) {
         SCOPED_TRACE(c.world);
         EXPECT_EQ(draw.ScreenY(c.world), c.pixel);
     }

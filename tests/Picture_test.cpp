@@ -13,8 +13,7 @@ constexpr int kFirstShadowRepaint = (H + 9) / 10 + 1;
 const Rgb kLetter{0, 50, 50};
 const Rgb kBackground{90, 90, 0};
 
-class Picture : public ProgramFixture
-{
+class Picture : public ProgramFixture {
 protected:
     RgbImage Snapshot()
     {
@@ -135,7 +134,7 @@ TEST_F(Picture, LetterBytesWrapWhenTheClientAreaIsSmall)
     Draw();
     EXPECT_TRUE(errors.messages.empty());
     EXPECT_EQ(PixelAt(W - 1, 0), (Rgb{0, 255, 255})); // level -1.43: truncated -1
-    EXPECT_EQ(PixelAt(0, H - 1), (Rgb{0, 8, 8}));     // level 331: truncated 264
+    EXPECT_EQ(PixelAt(0, H - 1), (Rgb{0, 8, 8})); // level 331: truncated 264
 }
 
 TEST_F(Picture, ShadowSourcesOfSingleBackgroundPixels)
@@ -236,9 +235,7 @@ struct DrawCase {
     int draws = 1;
 };
 
-class PictureMatchesReference : public Picture, public testing::WithParamInterface<DrawCase>
-{
-};
+class PictureMatchesReference : public Picture, public testing::WithParamInterface<DrawCase> { };
 
 TEST_P(PictureMatchesReference, PixelForPixel)
 {
@@ -259,13 +256,12 @@ TEST_P(PictureMatchesReference, PixelForPixel)
     EXPECT_EQ(random.State, RandomGenerator.State);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Draws, PictureMatchesReference,
+INSTANTIATE_TEST_SUITE_P(Draws, PictureMatchesReference,
     testing::Values(DrawCase{.name = "FirstDraw"}, DrawCase{.name = "ThirdDraw", .draws = 3},
-                    DrawCase{.name = "Client420x300", .clientWidth = 420, .clientHeight = 300},
-                    DrawCase{.name = "Client1000x700", .clientWidth = 1000, .clientHeight = 700},
-                    DrawCase{.name = "RedLettering", .fontColour = RGBColor(255, 0, 0)},
-                    DrawCase{.name = "GreyLetteringVanishes", .fontColour = RGBColor(128, 128, 128)}),
+        DrawCase{.name = "Client420x300", .clientWidth = 420, .clientHeight = 300},
+        DrawCase{.name = "Client1000x700", .clientWidth = 1000, .clientHeight = 700},
+        DrawCase{.name = "RedLettering", .fontColour = RGBColor(255, 0, 0)},
+        DrawCase{.name = "GreyLetteringVanishes", .fontColour = RGBColor(128, 128, 128)}),
     [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
 
 TEST_F(Picture, FontColourDecidesWhetherLettersAreRecognised)
@@ -275,7 +271,8 @@ TEST_F(Picture, FontColourDecidesWhetherLettersAreRecognised)
         TColor colour;
         bool recognised;
     };
-    for (const Case c : {Case{"red", RGBColor(255, 0, 0), true}, Case{"grey", RGBColor(128, 128, 128), false}}) {
+    for (const Case c :
+        {Case{"red", RGBColor(255, 0, 0), true}, Case{"grey", RGBColor(128, 128, 128), false}}) {
         SCOPED_TRACE(c.name);
         Draw2D->FillBackground(255, 255, 255);
         Draw2D->Image1.Canvas().Font.Color = c.colour;

@@ -40,12 +40,12 @@ void TApplication::Initialize(int& argc, char** argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            const std::string program =
-                argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+            const std::string program
+                = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
             std::fprintf(stderr,
-                         "%s: there is no display to show its windows on (DISPLAY is not set).\n"
-                         "Start it from a graphical session, or under Xvfb.\n",
-                         program.c_str());
+                "%s: there is no display to show its windows on (DISPLAY is not set).\n"
+                "Start it from a graphical session, or under Xvfb.\n",
+                program.c_str());
             std::exit(1);
         }
         // Windows are placed at fixed screen positions, which only X11

@@ -13,8 +13,7 @@ class QApplication;
 // The application object: it owns every form for the life of the process,
 // runs the message loop, and is the one place where an error leaving an
 // event handler is caught and shown.
-class TApplication
-{
+class TApplication {
 public:
     TApplication();
     ~TApplication();

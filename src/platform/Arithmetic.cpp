@@ -1,7 +1,8 @@
 #include "Arithmetic.h"
 
-#include <cfenv>
 #include <fpu_control.h>
+
+#include <cfenv>
 
 void SetUpFloatingPointUnit()
 {

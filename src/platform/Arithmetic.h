@@ -11,8 +11,8 @@
 // `long double` is that format.
 using Extended = long double;
 
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "the picture is defined in 80-bit extended arithmetic");
+static_assert(
+    std::numeric_limits<Extended>::digits == 64, "the picture is defined in 80-bit extended arithmetic");
 
 // Puts the floating-point unit into the state the arithmetic assumes:
 // 64-bit significand and rounding to nearest.

@@ -6,7 +6,10 @@
 
 #include "Canvas.h"
 
-TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
+TBitmap::TBitmap()
+    : canvas_(std::make_unique<TCanvas>(*this))
+{
+}
 
 TBitmap::~TBitmap() = default;
 
@@ -18,8 +21,8 @@ void TBitmap::SetSize(int width, int height)
     std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
     const int keptBytes = 3 * std::min(width, width_);
     for (int row = 0; row < std::min(height, height_); ++row)
-        std::memcpy(&pixels[std::size_t(row) * stride], &pixels_[std::size_t(row) * stride_],
-                    std::size_t(keptBytes));
+        std::memcpy(
+            &pixels[std::size_t(row) * stride], &pixels_[std::size_t(row) * stride_], std::size_t(keptBytes));
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;

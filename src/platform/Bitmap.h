@@ -25,8 +25,7 @@ struct TRect {
 // blue, green and red. The stride is the distance in bytes from the first
 // byte of a row to the first byte of the next: 3 * Width rounded up to a
 // multiple of 4. The padding bytes at the end of a row are not pixels.
-class TBitmap
-{
+class TBitmap {
 public:
     TBitmap();
     ~TBitmap();

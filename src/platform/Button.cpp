@@ -5,10 +5,10 @@
 #include "Application.h"
 #include "QtBridge.h"
 
-TButton::TButton(TControl* parent) : TControl(parent, new QPushButton)
+TButton::TButton(TControl* parent)
+    : TControl(parent, new QPushButton)
 {
-    QObject::connect(static_cast<QPushButton*>(WidgetOf(*this)), &QPushButton::clicked,
-                     [this] { Click(); });
+    QObject::connect(static_cast<QPushButton*>(WidgetOf(*this)), &QPushButton::clicked, [this] { Click(); });
 }
 
 std::string TButton::Caption() const

@@ -5,8 +5,7 @@
 #include "Control.h"
 
 // A push button.
-class TButton : public TControl
-{
+class TButton : public TControl {
 public:
     explicit TButton(TControl* parent);
 

@@ -16,10 +16,12 @@ struct TBrush {
 
 // Drawing on a bitmap, in its pixel coordinates. Every operation is finished
 // in the bitmap's memory when it returns.
-class TCanvas
-{
+class TCanvas {
 public:
-    explicit TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+    explicit TCanvas(TBitmap& bitmap)
+        : bitmap_(bitmap)
+    {
+    }
 
     TPen Pen;
     TBrush Brush;

@@ -11,7 +11,8 @@ QWidget* WidgetOf(const TControl& control)
     return control.widget_;
 }
 
-TControl::TControl(TControl* parent, QWidget* widget) : widget_(widget)
+TControl::TControl(TControl* parent, QWidget* widget)
+    : widget_(widget)
 {
     if (parent)
         widget_->setParent(parent->widget_);

@@ -10,8 +10,7 @@ class QWidget;
 // A visual component. Positions are in pixels relative to the parent's
 // client area (for a window: on the screen); Width and Height are the outer
 // size, frame included.
-class TControl : public TObject
-{
+class TControl : public TObject {
 public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;

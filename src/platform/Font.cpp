@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
+
 #include <cmath>
 
 #include "QtBridge.h"

@@ -5,8 +5,7 @@
 
 // The font chooser. It opens on its own Font and, when the user confirms,
 // leaves the choice there.
-class TFontDialog : public TObject
-{
+class TFontDialog : public TObject {
 public:
     TFont Font;
 

@@ -1,9 +1,9 @@
 #include "Form.h"
 
 #include <QCloseEvent>
+#include <QPalette>
 #include <QShowEvent>
 #include <QVariant>
-#include <QPalette>
 #include <QWidget>
 
 #include "Application.h"
@@ -11,10 +11,12 @@
 
 namespace {
 
-class FormWidget : public QWidget
-{
+class FormWidget : public QWidget {
 public:
-    explicit FormWidget(TForm* form) : form_(form) {}
+    explicit FormWidget(TForm* form)
+        : form_(form)
+    {
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -43,7 +45,8 @@ private:
 
 } // namespace
 
-TForm::TForm() : TControl(nullptr, new FormWidget(this))
+TForm::TForm()
+    : TControl(nullptr, new FormWidget(this))
 {
     SetFont(TFont{});
 }

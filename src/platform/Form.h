@@ -7,8 +7,7 @@
 
 // A top-level window. Left and Top place its outer frame on the screen;
 // the client area is the part inside the frame.
-class TForm : public TControl
-{
+class TForm : public TControl {
 public:
     TForm();
 

@@ -9,8 +9,7 @@
 
 namespace {
 
-class ImageWidget : public QWidget
-{
+class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
 
@@ -34,8 +33,9 @@ struct TImage::PendingArea {
 };
 
 TImage::TImage(TControl* parent)
-    : TControl(parent, new ImageWidget), bitmap_(std::make_unique<TBitmap>()),
-      pending_(std::make_unique<PendingArea>())
+    : TControl(parent, new ImageWidget)
+    , bitmap_(std::make_unique<TBitmap>())
+    , pending_(std::make_unique<PendingArea>())
 {
     static_cast<ImageWidget*>(WidgetOf(*this))->bitmap = bitmap_.get();
     bitmap_->OnChange = [this](const TRect& area) { PictureChanged(area); };

@@ -8,8 +8,7 @@
 #include "Control.h"
 
 // Shows a bitmap unscaled, its top-left corner at the control's top-left.
-class TImage : public TControl
-{
+class TImage : public TControl {
 public:
     explicit TImage(TControl* parent);
     ~TImage() override;

@@ -4,8 +4,7 @@
 #include <functional>
 
 // Root of everything that can send an event.
-class TObject
-{
+class TObject {
 public:
     virtual ~TObject() = default;
 };
@@ -22,9 +21,18 @@ constexpr TColor RGBColor(std::uint8_t red, std::uint8_t green, std::uint8_t blu
     return TColor(red) | TColor(green) << 8 | TColor(blue) << 16;
 }
 
-constexpr std::uint8_t RedOf(TColor color) { return std::uint8_t(color); }
-constexpr std::uint8_t GreenOf(TColor color) { return std::uint8_t(color >> 8); }
-constexpr std::uint8_t BlueOf(TColor color) { return std::uint8_t(color >> 16); }
+constexpr std::uint8_t RedOf(TColor color)
+{
+    return std::uint8_t(color);
+}
+constexpr std::uint8_t GreenOf(TColor color)
+{
+    return std::uint8_t(color >> 8);
+}
+constexpr std::uint8_t BlueOf(TColor color)
+{
+    return std::uint8_t(color >> 16);
+}
 
 constexpr TColor clBlack = RGBColor(0, 0, 0);
 constexpr TColor clWhite = RGBColor(255, 255, 255);

@@ -3,8 +3,7 @@
 #include "Control.h"
 
 // A raised container for other controls.
-class TPanel : public TControl
-{
+class TPanel : public TControl {
 public:
     explicit TPanel(TControl* parent);
 };

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+
 #include <string>
 
 #include "Font.h"
@@ -20,8 +21,7 @@ inline QColor ToQColor(TColor color)
 
 inline TColor FromQColor(const QColor& color)
 {
-    return RGBColor(std::uint8_t(color.red()), std::uint8_t(color.green()),
-                    std::uint8_t(color.blue()));
+    return RGBColor(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
 }
 
 inline QString ToQString(const std::string& text)
@@ -52,6 +52,5 @@ QWidget* WidgetOf(const TControl& control);
 // bitmap in place, with no copy.
 inline QImage BitmapView(TBitmap& bitmap)
 {
-    return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(),
-                  QImage::Format_BGR888);
+    return QImage(bitmap.Bits(), bitmap.Width(), bitmap.Height(), bitmap.Stride(), QImage::Format_BGR888);
 }

@@ -5,8 +5,7 @@
 
 // The run-time errors a handler can raise. Each carries the exact text the
 // standard error dialog shows; there are no error codes.
-class ERunTimeError : public std::runtime_error
-{
+class ERunTimeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -4,7 +4,10 @@
 
 #include "QtBridge.h"
 
-TStaticText::TStaticText(TControl* parent) : TControl(parent, new QLabel) {}
+TStaticText::TStaticText(TControl* parent)
+    : TControl(parent, new QLabel)
+{
+}
 
 std::string TStaticText::Caption() const
 {

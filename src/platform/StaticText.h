@@ -5,8 +5,7 @@
 #include "Control.h"
 
 // A static, non-editable label.
-class TStaticText : public TControl
-{
+class TStaticText : public TControl {
 public:
     explicit TStaticText(TControl* parent);
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include "platform/Application.h"
 #include "platform/Button.h"
@@ -9,8 +8,7 @@
 
 namespace {
 
-class FailingForm : public TForm
-{
+class FailingForm : public TForm {
 public:
     FailingForm()
     {
@@ -18,14 +16,12 @@ public:
     }
 };
 
-class PlainForm : public TForm
-{
+class PlainForm : public TForm {
 public:
     TButton Button{this};
 };
 
-class ApplicationTest : public testing::Test
-{
+class ApplicationTest : public testing::Test {
 protected:
     void TearDown() override { Application->DestroyForms(); }
     ErrorRecorder errors;
@@ -61,8 +57,8 @@ TEST_F(ApplicationTest, ErrorsLeavingAClickHandlerEndAtTheEdge)
     QMetaObject::invokeMethod(WidgetOf(form->Button), "click");
     form->Button.Click();
     EXPECT_EQ(runs, 3);
-    EXPECT_EQ(errors.messages,
-              (std::vector<std::string>{"Floating point division by zero", "Unknown error"}));
+    EXPECT_EQ(
+        errors.messages, (std::vector<std::string>{"Floating point division by zero", "Unknown error"}));
 }
 
 TEST_F(ApplicationTest, ClosingTheMainWindowEndsOtherWindowsOnlyHide)

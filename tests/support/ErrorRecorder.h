@@ -6,12 +6,11 @@
 #include "platform/Application.h"
 
 // Stands in for the error dialog while it lives, keeping every message.
-class ErrorRecorder
-{
+class ErrorRecorder {
 public:
     ErrorRecorder()
-        : previous_(Application->SetErrorDialog(
-              [this](const std::string& message) { messages.push_back(message); }))
+        : previous_(
+            Application->SetErrorDialog([this](const std::string& message) { messages.push_back(message); }))
     {
     }
     ~ErrorRecorder() { Application->SetErrorDialog(previous_); }

@@ -11,8 +11,7 @@
 
 // Starts the program's windows as the program does, with a fresh random
 // sequence, and records error dialogs instead of showing them.
-class ProgramFixture : public testing::Test
-{
+class ProgramFixture : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -2,8 +2,7 @@
 
 #include "platform/Arithmetic.h"
 
-void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight,
-                          TRandomGenerator& random)
+void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random)
 {
     for (int i = 0; i < image.height; ++i) {
         for (int j = 0; j < image.width; ++j) {

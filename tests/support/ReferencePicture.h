@@ -18,8 +18,7 @@ struct RgbImage {
 };
 
 // Ramp with noise on the background, plain cyan ramp on the lettering.
-void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight,
-                          TRandomGenerator& random);
+void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random);
 
 // Darkens each background pixel whose shadow source is a letter pixel.
 void ReferenceShadow(RgbImage& image);

@@ -2,13 +2,13 @@
 // requests, and watched through screenshots and its exit code.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <unistd.h>
 
 #include "X11Session.h"
 
@@ -48,8 +48,7 @@ int DifferingPixels(const ScreenPixels& a, const ScreenPixels& b)
     return differing;
 }
 
-class ProgramWindows : public testing::Test
-{
+class ProgramWindows : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -137,8 +136,9 @@ TEST_F(ProgramWindows, ClosingTheControlPanelOnlyHidesIt)
 
 TEST_F(ProgramWindows, DrawShowsExactlyWhatTheRendererWrites)
 {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("shaded-lettering-" + std::to_string(getpid()) + ".ppm")).string();
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("shaded-lettering-" + std::to_string(getpid()) + ".ppm"))
+              .string();
     {
         ChildProcess renderer({SHADED_LETTERING_RENDERER, path});
         ASSERT_EQ(renderer.WaitForExit(60s), std::optional<int>(0));

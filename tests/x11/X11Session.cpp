@@ -24,7 +24,10 @@ void Pause()
 
 } // namespace
 
-X11Session::X11Session() : display_(XOpenDisplay(nullptr)) {}
+X11Session::X11Session()
+    : display_(XOpenDisplay(nullptr))
+{
+}
 
 X11Session::~X11Session()
 {
@@ -57,8 +60,8 @@ std::optional<unsigned long> X11Session::FindWindow(const std::string& title)
     return found;
 }
 
-std::optional<unsigned long> X11Session::WaitForWindow(const std::string& title,
-                                                       std::chrono::milliseconds timeout)
+std::optional<unsigned long> X11Session::WaitForWindow(
+    const std::string& title, std::chrono::milliseconds timeout)
 {
     const auto end = Clock::now() + timeout;
     for (;;) {
@@ -95,8 +98,8 @@ ScreenPixels X11Session::Grab(unsigned long window)
 {
     const ScreenRect rect = Geometry(window);
     ScreenPixels pixels{rect.width, rect.height, {}};
-    XImage* image = XGetImage(display_, window, 0, 0, unsigned(rect.width), unsigned(rect.height),
-                              AllPlanes, ZPixmap);
+    XImage* image
+        = XGetImage(display_, window, 0, 0, unsigned(rect.width), unsigned(rect.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     pixels.rgb.reserve(std::size_t(rect.width) * rect.height * 3);

@@ -27,8 +27,7 @@ struct ScreenPixels {
     std::vector<unsigned char> rgb;
 };
 
-class X11Session
-{
+class X11Session {
 public:
     X11Session();
     ~X11Session();
@@ -38,8 +37,7 @@ public:
     bool Connected() const { return display_ != nullptr; }
 
     // A mapped top-level window with this title, waiting up to `timeout`.
-    std::optional<unsigned long> WaitForWindow(const std::string& title,
-                                               std::chrono::milliseconds timeout);
+    std::optional<unsigned long> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
     // True once no mapped top-level window has this title.
     bool WaitUntilGone(const std::string& title, std::chrono::milliseconds timeout);
 
@@ -59,8 +57,7 @@ private:
 };
 
 // A program started for a test; killed if it is still running at the end.
-class ChildProcess
-{
+class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& command);
     ~ChildProcess();

@@ -10,8 +10,8 @@ namespace {
 
 QByteArray Ppm(TBitmap& bitmap)
 {
-    QByteArray data = QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' ' +
-                      QByteArray::number(bitmap.Height()) + "\n255\n";
+    QByteArray data = QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' '
+        + QByteArray::number(bitmap.Height()) + "\n255\n";
     for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x) {

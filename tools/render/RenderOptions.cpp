@@ -9,9 +9,10 @@ namespace {
 
 bool EndsWith(std::string text, const std::string& suffix)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text.size() > suffix.size()
+        && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::optional<int> ParseInt(const std::string& text, int lowest)
@@ -26,7 +27,8 @@ std::optional<int> ParseInt(const std::string& text, int lowest)
 
 std::optional<TColor> ParseColour(const std::string& text)
 {
-    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); }))
+    if (text.size() != 6
+        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); }))
         return std::nullopt;
     const unsigned long rgb = std::stoul(text, nullptr, 16);
     return RGBColor(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
@@ -130,7 +132,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
                 return needsValue("--font-height");
             const auto height = ParseInt(value(), -10000);
             if (!height || *height == 0 || *height > 10000)
-                return fail("--font-height takes a non-zero whole number of pixels, not '" + arguments[i] + "'");
+                return fail(
+                    "--font-height takes a non-zero whole number of pixels, not '" + arguments[i] + "'");
             options.fontHeight = height;
         } else if (argument == "--font-colour") {
             if (!hasValue)
@@ -143,7 +146,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
                 return needsValue("--font-style");
             options.fontStyle = ParseStyle(value());
             if (!options.fontStyle)
-                return fail("--font-style takes a list of bold, italic, underline, strikeout, not '" + arguments[i] + "'");
+                return fail("--font-style takes a list of bold, italic, underline, strikeout, not '"
+                    + arguments[i] + "'");
         } else if (argument == "--stop-after") {
             if (!hasValue)
                 return needsValue("--stop-after");

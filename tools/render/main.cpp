@@ -21,8 +21,7 @@ namespace {
 
 // Thrown from the repaint observer to end the last Draw after a step; the
 // handler edge ends the Draw as it would for an error.
-struct StopDraw {
-};
+struct StopDraw { };
 
 // Immediate repaints a composition pass makes: one at the start of every
 // tenth row. The shadow pass's first repaint follows the complete
@@ -35,7 +34,8 @@ int RepaintsBeforeShadow(int rows)
 void StopLastDrawAfter(RenderOptions::Stage stage, int& repaints, bool& stopped)
 {
     TImage& image = Draw2D->Image1;
-    const int stopAt = stage == RenderOptions::Stage::Lettering ? 1 : RepaintsBeforeShadow(image.Height()) + 1;
+    const int stopAt
+        = stage == RenderOptions::Stage::Lettering ? 1 : RepaintsBeforeShadow(image.Height()) + 1;
     image.RepaintObserver = [&repaints, &stopped, stopAt] {
         if (++repaints == stopAt) {
             stopped = true;
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     const ParsedOptions parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\nTry 'shaded-lettering-render --help'.\n",
-                     parsed.error.c_str());
+            parsed.error.c_str());
         return 2;
     }
     const RenderOptions& options = parsed.options;
@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
         const auto elapsed = std::chrono::steady_clock::now() - start;
         if (options.timings)
             std::fprintf(stderr, "draw %d: %.1f ms\n", draw,
-                         std::chrono::duration<double, std::milli>(elapsed).count());
+                std::chrono::duration<double, std::milli>(elapsed).count());
         if (options.show)
             Application->ProcessMessages();
     }
@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
     const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
     if (!writeError.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", options.output.c_str(),
-                     writeError.c_str());
+            writeError.c_str());
         return 2;
     }
     if (!drawError.empty()) {
