@@ -37,7 +37,11 @@ TImage::TImage(TControl* parent)
     , bitmap_(std::make_unique<TBitmap>())
     , pending_(std::make_unique<PendingArea>())
 {
-    static_cast<ImageWidget*>(WidgetOf(*this))->bitmap = bitmap_.get();
+    QWidget* widget = WidgetOf(*this);
+    static_cast<ImageWidget*>(widget)->bitmap = bitmap_.get();
+    // The picture covers the whole control, so nothing beneath it needs
+    // painting first; an immediate repaint then costs only its own rows.
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
     bitmap_->OnChange = [this](const TRect& area) { PictureChanged(area); };
 }
 

@@ -1,0 +1,131 @@
+// Cost of a Draw: the real passes through the toolkit layer, and the same
+// arithmetic as plain loops with no toolkit in between (the yardstick).
+//
+// Runs on whatever platform QT_QPA_PLATFORM names: offscreen for a headless
+// Draw, xcb (with DISPLAY set) for a Draw shown on an X server with every
+// immediate repaint.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "ControlPanel.h"
+#include "Graph2d_2005.h"
+#include "platform/Application.h"
+#include "platform/RandomGenerator.h"
+#include "support/ReferencePicture.h"
+
+namespace {
+
+constexpr int kPixels = 658 * 529;
+// Immediate repaints before the shadow pass: one every tenth row.
+constexpr int kFirstShadowRepaint = (529 + 9) / 10 + 1;
+
+using Clock = std::chrono::steady_clock;
+
+// Every iteration starts where the first Draw of the program starts.
+void ResetPicture()
+{
+    Draw2D->FillBackground(255, 255, 255);
+    Draw2D->Image1.Repaint();
+    RandomGenerator.State = 0;
+}
+
+void ReportPerPixel(benchmark::State& state)
+{
+    state.counters["time/pixel"] = benchmark::Counter(
+        kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Times the span of a Draw between two immediate repaints (0: its start,
+// -1: its end).
+void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
+{
+    for (auto _ : state) {
+        ResetPicture();
+        int repaints = 0;
+        Clock::time_point start = Clock::now(), stop;
+        Draw2D->Image1.RepaintObserver = [&] {
+            ++repaints;
+            if (repaints == fromRepaint)
+                start = Clock::now();
+            if (repaints == toRepaint)
+                stop = Clock::now();
+        };
+        if (fromRepaint == 0)
+            start = Clock::now();
+        Control_Panel->Button1.Click();
+        if (toRepaint < 0)
+            stop = Clock::now();
+        Draw2D->Image1.RepaintObserver = nullptr;
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        Application->ProcessMessages();
+    }
+    ReportPerPixel(state);
+}
+
+void BM_CompositionPass(benchmark::State& state)
+{
+    TimeDrawSpan(state, 1, kFirstShadowRepaint);
+}
+BENCHMARK(BM_CompositionPass)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ShadowPass(benchmark::State& state)
+{
+    TimeDrawSpan(state, kFirstShadowRepaint, -1);
+}
+BENCHMARK(BM_ShadowPass)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_WholeDraw(benchmark::State& state)
+{
+    TimeDrawSpan(state, 0, -1);
+}
+BENCHMARK(BM_WholeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The yardstick: both passes as plain loops over an RGB array holding the
+// lettering stage of a first Draw.
+void BM_TightLoops(benchmark::State& state)
+{
+    ResetPicture();
+    RgbImage lettering;
+    int repaints = 0;
+    Draw2D->Image1.RepaintObserver = [&] {
+        if (++repaints == 1) {
+            lettering = {658, 529, std::vector<std::uint8_t>(3 * kPixels)};
+            for (int y = 0; y < 529; ++y)
+                for (int x = 0; x < 658; ++x) {
+                    const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
+                    std::uint8_t* q = lettering.At(x, y);
+                    q[0] = p[2], q[1] = p[1], q[2] = p[0];
+                }
+        }
+    };
+    Control_Panel->Button1.Click();
+    Draw2D->Image1.RepaintObserver = nullptr;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        RgbImage image = lettering;
+        TRandomGenerator random;
+        state.ResumeTiming();
+        ReferenceComposition(image, 658, 529, random);
+        ReferenceShadow(image);
+        benchmark::DoNotOptimize(image.rgb.data());
+    }
+    ReportPerPixel(state);
+}
+BENCHMARK(BM_TightLoops)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Application->Initialize(argc, argv);
+    Application->CreateForm(Control_Panel);
+    Application->ProcessMessages();
+    benchmark::AddCustomContext("platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
