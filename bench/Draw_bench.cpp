@@ -82,39 +82,52 @@ void BM_WholeDraw(benchmark::State& state)
 }
 BENCHMARK(BM_WholeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The yardstick: both passes as plain loops over an RGB array holding the
-// lettering stage of a first Draw.
-void BM_TightLoops(benchmark::State& state)
+// The lettering stage of a first Draw, as an RGB array.
+RgbImage LetteringStage()
 {
     ResetPicture();
     RgbImage lettering;
     int repaints = 0;
     Draw2D->Image1.RepaintObserver = [&] {
-        if (++repaints == 1) {
-            lettering = {658, 529, std::vector<std::uint8_t>(3 * kPixels)};
-            for (int y = 0; y < 529; ++y)
-                for (int x = 0; x < 658; ++x) {
-                    const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
-                    std::uint8_t* q = lettering.At(x, y);
-                    q[0] = p[2], q[1] = p[1], q[2] = p[0];
-                }
-        }
+        if (++repaints != 1)
+            return;
+        lettering = {658, 529, std::vector<std::uint8_t>(3 * kPixels)};
+        for (int y = 0; y < 529; ++y)
+            for (int x = 0; x < 658; ++x) {
+                const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
+                std::uint8_t* q = lettering.At(x, y);
+                q[0] = p[2], q[1] = p[1], q[2] = p[0];
+            }
     };
     Control_Panel->Button1.Click();
     Draw2D->Image1.RepaintObserver = nullptr;
+    return lettering;
+}
 
+// The yardstick: the passes as plain loops over an RGB array, with the
+// same arithmetic per pixel and no toolkit in between. Argument 0: both
+// passes; 1: composition; 2: shadow.
+void BM_TightLoops(benchmark::State& state)
+{
+    const int passes = int(state.range(0));
+    RgbImage lettering = LetteringStage();
+    RgbImage composed = lettering;
+    TRandomGenerator composedRandom;
+    ReferenceComposition(composed, 658, 529, composedRandom);
     for (auto _ : state) {
         state.PauseTiming();
-        RgbImage image = lettering;
+        RgbImage image = passes == 2 ? composed : lettering;
         TRandomGenerator random;
         state.ResumeTiming();
-        ReferenceComposition(image, 658, 529, random);
-        ReferenceShadow(image);
+        if (passes != 2)
+            ReferenceComposition(image, 658, 529, random);
+        if (passes != 1)
+            ReferenceShadow(image);
         benchmark::DoNotOptimize(image.rgb.data());
     }
     ReportPerPixel(state);
 }
-BENCHMARK(BM_TightLoops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TightLoops)->ArgName("passes")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

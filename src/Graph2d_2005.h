@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Arithmetic.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"
@@ -77,3 +78,53 @@ public:
 };
 
 extern TDraw2D* Draw2D;
+
+// The per-pixel operations are defined here, inline, so that the loops of a
+// Draw compile to straight-line code.
+
+// Every call fetches its row afresh; ScanRow only records it.
+inline void TDraw2D::GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std::uint8_t& B)
+{
+    ScanRow = Image1.Bitmap().ScanLine(P.Y);
+    B = ScanRow[3 * P.X];
+    G = ScanRow[3 * P.X + 1];
+    R = ScanRow[3 * P.X + 2];
+}
+
+inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::uint8_t B)
+{
+    ScanRow = Image1.Bitmap().ScanLine(P.Y);
+    ScanRow[3 * P.X] = B;
+    ScanRow[3 * P.X + 1] = G;
+    ScanRow[3 * P.X + 2] = R;
+}
+
+inline std::int32_t TDraw2D::ScreenX(double x) const
+{
+    return Round(Extended(ScaleX) * x + ShiftX);
+}
+
+inline std::int32_t TDraw2D::ScreenY(double y) const
+{
+    return Round(Extended(ShiftY) - Extended(ScaleY) * y);
+}
+
+inline double TDraw2D::WorldX(std::int32_t px) const
+{
+    return StoreDouble(Divide(Extended(px) - ShiftX, ScaleX));
+}
+
+inline double TDraw2D::WorldY(std::int32_t py) const
+{
+    return StoreDouble(Divide(Extended(ShiftY) - py, ScaleY));
+}
+
+// V and M arrive as copies, so R may be the same storage as either.
+inline void TDraw2D::MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const
+{
+    constexpr double TVector3::*kCoordinate[3] = {&TVector3::x, &TVector3::y, &TVector3::w};
+    R = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+        for (int n = 0; n < 3; ++n)
+            R.*kCoordinate[c] = StoreDouble(R.*kCoordinate[c] + Extended(V.*kCoordinate[n]) * M.M[n][c]);
+}

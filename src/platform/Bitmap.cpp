@@ -32,11 +32,12 @@ void TBitmap::SetSize(int width, int height)
     Changed({0, 0, width, height});
 }
 
-std::vector<int> TBitmap::TakeRowsHandedOut()
+void TBitmap::TakeRowsHandedOut(std::vector<int>& rows)
 {
     for (int row : rowsHandedOut_)
         rowHandedOut_[std::size_t(row)] = 0;
-    return std::exchange(rowsHandedOut_, {});
+    rows.clear();
+    rows.swap(rowsHandedOut_);
 }
 
 void TBitmap::RecordRowHandedOut(int row)

@@ -62,9 +62,9 @@ public:
     // For the layer's own painting: the first byte of row 0.
     std::uint8_t* Bits() { return pixels_.data(); }
 
-    // Rows handed out by ScanLine since the last call, in the order first
-    // handed out; the image control repaints exactly these.
-    std::vector<int> TakeRowsHandedOut();
+    // Moves the rows handed out by ScanLine since the last call into `rows`,
+    // in the order first handed out; only these can have been written.
+    void TakeRowsHandedOut(std::vector<int>& rows);
 
     // Called with the area a canvas operation or a resize changed.
     std::function<void(const TRect& changed)> OnChange;

@@ -6,6 +6,8 @@
 #include <QPalette>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "QtBridge.h"
 
@@ -26,9 +28,7 @@ qreal CellPerEm(const QFont& face)
     return (metrics.ascent() + metrics.descent()) / kProbeSize;
 }
 
-} // namespace
-
-QFont ToQFont(const TFont& font)
+QFont MakeQFont(const TFont& font)
 {
     QFont result;
     // A symbol face draws in its own encoding; a stand-in symbol face would
@@ -55,4 +55,18 @@ QFont ToQFont(const TFont& font)
     }
     result.setPixelSize(pixelSize > 0 ? pixelSize : 1);
     return result;
+}
+
+} // namespace
+
+QFont ToQFont(const TFont& font)
+{
+    // Resolving a face and measuring its cell is costly, and the program
+    // asks for the same few fonts on every Draw.
+    static std::map<std::tuple<std::string, int, TFontStyles, TFontCharset>, QFont> resolved;
+    const auto key = std::make_tuple(font.Name, font.Height, font.Style, font.Charset);
+    auto found = resolved.find(key);
+    if (found == resolved.end())
+        found = resolved.emplace(key, MakeQFont(font)).first;
+    return found->second;
 }

@@ -5,13 +5,53 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "QtBridge.h"
+
+// What the screen shows of the picture. An immediate repaint compares the
+// rows that may have been written with it and sends only those that differ.
+struct TImageScreenState {
+    // Canvas work not yet sent by an immediate repaint.
+    QRegion canvasChanges;
+    // The bitmap's memory as last sent, row for row in the bitmap's layout.
+    std::vector<std::uint8_t> shown;
+    // 1 where `shown` holds the row exactly as the screen shows it.
+    std::vector<std::uint8_t> rowKnown;
+    std::vector<int> rows;
+
+    void Resize(const TBitmap& bitmap)
+    {
+        shown.assign(std::size_t(bitmap.Stride()) * std::size_t(bitmap.Height()), 0);
+        rowKnown.assign(std::size_t(bitmap.Height()), 0);
+    }
+
+    // Records that a row has been painted from memory across its full width.
+    void RowSent(TBitmap& bitmap, int row)
+    {
+        const std::size_t offset = std::size_t(row) * std::size_t(bitmap.Stride());
+        std::memcpy(&shown[offset], bitmap.Bits() + offset, std::size_t(3 * bitmap.Width()));
+        rowKnown[std::size_t(row)] = 1;
+    }
+
+    bool RowDiffers(TBitmap& bitmap, int row) const
+    {
+        const std::size_t offset = std::size_t(row) * std::size_t(bitmap.Stride());
+        return !rowKnown[std::size_t(row)]
+            || std::memcmp(&shown[offset], bitmap.Bits() + offset, std::size_t(3 * bitmap.Width())) != 0;
+    }
+};
+
+struct TImage::ScreenState : TImageScreenState { };
 
 namespace {
 
 class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
+    TImageScreenState* screen = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -20,29 +60,34 @@ protected:
             return;
         const QImage view = BitmapView(*bitmap);
         QPainter painter(this);
-        for (const QRect& rect : event->region())
+        for (const QRect& rect : event->region()) {
             painter.drawImage(rect.topLeft(), view, rect);
+            const QRect rows = rect.intersected(view.rect());
+            const bool fullWidth = rows.left() == 0 && rows.width() == bitmap->Width();
+            for (int row = rows.top(); row <= rows.bottom(); ++row) {
+                if (fullWidth)
+                    screen->RowSent(*bitmap, row);
+                else
+                    screen->rowKnown[std::size_t(row)] = 0;
+            }
+        }
     }
 };
 
 } // namespace
 
-// Canvas work not yet shown by an immediate repaint.
-struct TImage::PendingArea {
-    QRegion region;
-};
-
 TImage::TImage(TControl* parent)
     : TControl(parent, new ImageWidget)
-    , bitmap_(std::make_unique<TBitmap>())
-    , pending_(std::make_unique<PendingArea>())
+    , screen_(std::make_unique<ScreenState>())
 {
     QWidget* widget = WidgetOf(*this);
-    static_cast<ImageWidget*>(widget)->bitmap = bitmap_.get();
+    auto* imageWidget = static_cast<ImageWidget*>(widget);
+    imageWidget->bitmap = &bitmap_;
+    imageWidget->screen = screen_.get();
     // The picture covers the whole control, so nothing beneath it needs
     // painting first; an immediate repaint then costs only its own rows.
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
-    bitmap_->OnChange = [this](const TRect& area) { PictureChanged(area); };
+    bitmap_.OnChange = [this](const TRect& area) { PictureChanged(area); };
 }
 
 TImage::~TImage() = default;
@@ -51,16 +96,19 @@ void TImage::SetAutoSize(bool autoSize)
 {
     autoSize_ = autoSize;
     if (autoSize_)
-        PictureChanged({0, 0, bitmap_->Width(), bitmap_->Height()});
+        PictureChanged({0, 0, bitmap_.Width(), bitmap_.Height()});
 }
 
 void TImage::PictureChanged(const TRect& area)
 {
     QWidget* widget = WidgetOf(*this);
-    if (autoSize_ && (widget->width() != bitmap_->Width() || widget->height() != bitmap_->Height()))
-        widget->resize(bitmap_->Width(), bitmap_->Height());
+    if (screen_->rowKnown.size() != std::size_t(bitmap_.Height())
+        || screen_->shown.size() != std::size_t(bitmap_.Stride()) * std::size_t(bitmap_.Height()))
+        screen_->Resize(bitmap_);
+    if (autoSize_ && (widget->width() != bitmap_.Width() || widget->height() != bitmap_.Height()))
+        widget->resize(bitmap_.Width(), bitmap_.Height());
     const QRect rect(QPoint(area.Left, area.Top), QPoint(area.Right - 1, area.Bottom - 1));
-    pending_->region += rect;
+    screen_->canvasChanges += rect;
     widget->update(rect);
 }
 
@@ -68,10 +116,18 @@ void TImage::Repaint()
 {
     if (RepaintObserver)
         RepaintObserver();
-    const int width = bitmap_->Width();
-    QRegion region = std::exchange(pending_->region, QRegion());
-    for (int row : bitmap_->TakeRowsHandedOut())
-        region += QRect(0, row, width, 1);
+    const QRect picture(0, 0, bitmap_.Width(), bitmap_.Height());
+    QRegion region;
+    // Canvas work is sent as whole rows, so those rows are known afterwards.
+    for (const QRect& rect : std::exchange(screen_->canvasChanges, QRegion())) {
+        const QRect rows = rect.intersected(picture);
+        if (!rows.isEmpty())
+            region += QRect(0, rows.top(), picture.width(), rows.height());
+    }
+    bitmap_.TakeRowsHandedOut(screen_->rows);
+    for (int row : screen_->rows)
+        if (screen_->RowDiffers(bitmap_, row))
+            region += QRect(0, row, picture.width(), 1);
     if (!region.isEmpty())
         WidgetOf(*this)->repaint(region);
 }

@@ -14,16 +14,17 @@ public:
     ~TImage() override;
 
     // The picture the control shows.
-    TBitmap& Bitmap() { return *bitmap_; }
-    TCanvas& Canvas() { return bitmap_->Canvas(); }
+    TBitmap& Bitmap() { return bitmap_; }
+    TCanvas& Canvas() { return bitmap_.Canvas(); }
 
     // When set, the control takes the size of its picture.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
     // Paints at once, before returning, everything that changed since the
-    // last repaint: the rows handed out by ScanLine and the canvas's work.
-    // Afterwards the screen shows exactly the bitmap's current memory.
+    // last repaint: the canvas's work, and those rows handed out by ScanLine
+    // whose memory differs from what the screen shows. Afterwards the screen
+    // shows exactly the bitmap's current memory.
     void Repaint();
 
     // For diagnostics and tests: runs at the start of every immediate
@@ -34,8 +35,8 @@ public:
 private:
     void PictureChanged(const TRect& area);
 
-    std::unique_ptr<TBitmap> bitmap_;
+    TBitmap bitmap_;
     bool autoSize_ = false;
-    struct PendingArea;
-    std::unique_ptr<PendingArea> pending_;
+    struct ScreenState;
+    std::unique_ptr<ScreenState> screen_;
 };

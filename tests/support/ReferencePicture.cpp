@@ -12,11 +12,15 @@ void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TR
             if (pixel[0] > 0 && pixel[1] > 0 && pixel[2] > 0) {
                 level = StoreDouble(random.Next() * 26 + level - 13);
                 level = level < 0 ? 0 : level > 255 ? 255 : level;
-                pixel[0] = pixel[1] = TruncByte(level);
-                pixel[2] = 0;
+                // Yellow: channel weights 1, 1, 0.
+                pixel[0] = TruncByte(Extended(level) * 1);
+                pixel[1] = TruncByte(Extended(level) * 1);
+                pixel[2] = TruncByte(Extended(level) * 0);
             } else {
-                pixel[0] = 0;
-                pixel[1] = pixel[2] = TruncByte(0.8L * level);
+                // Cyan: channel weights 0, 0.8, 0.8.
+                pixel[0] = TruncByte(Extended(level) * 0);
+                pixel[1] = TruncByte(0.8L * level);
+                pixel[2] = TruncByte(0.8L * level);
             }
         }
     }
@@ -32,19 +36,22 @@ void ReferenceShadow(RgbImage& image)
     const double scaleY = StoreDouble(Divide(H, 4.5L - yMin));
     const double shiftX = StoreDouble(2.0L * scaleX);
     const double shiftY = StoreDouble(4.5L * scaleY);
+    // Shear across by -0.5 of the height, scale the height by 0.85.
+    const double matrix[3][3] = {{1, 0, 0}, {-0.5, 0.85, 0}, {0, 0, 1}};
 
     for (int i = 0; i < H; ++i) {
-        const double y = StoreDouble(Divide(shiftY - Extended(i), scaleY));
-        // The shadow source lies at (x - 0.5 y, 0.85 y) in the world.
-        const double sourceY = StoreDouble(Extended(y) * 0.85);
-        const int qy = Round(Extended(shiftY) - Extended(scaleY) * sourceY);
         for (int j = 0; j < W; ++j) {
             std::uint8_t* pixel = image.At(j, i);
             if (pixel[2] != 0)
                 continue;
-            const double x = StoreDouble(Divide(Extended(j) - shiftX, scaleX));
-            const double sourceX = StoreDouble(Extended(x) + Extended(y) * -0.5);
-            const int qx = Round(Extended(scaleX) * sourceX + shiftX);
+            const double point[3] = {StoreDouble(Divide(j - Extended(shiftX), scaleX)),
+                StoreDouble(Divide(shiftY - Extended(i), scaleY)), 1};
+            double source[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c)
+                for (int n = 0; n < 3; ++n)
+                    source[c] = StoreDouble(source[c] + Extended(point[n]) * matrix[n][c]);
+            const int qx = Round(Extended(scaleX) * source[0] + shiftX);
+            const int qy = Round(Extended(shiftY) - Extended(scaleY) * source[1]);
             if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
                 continue;
             for (int channel = 0; channel < 3; ++channel)
