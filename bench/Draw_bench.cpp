@@ -37,8 +37,12 @@ void ReportPerPixel(benchmark::State& state)
         kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Thrown from the repaint observer to end a Draw once its timed span is over.
+struct StopDraw {
+};
+
 // Times the span of a Draw between two immediate repaints (0: its start,
-// -1: its end).
+// -1: its end); the Draw stops there.
 void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
 {
     for (auto _ : state) {
@@ -49,8 +53,10 @@ void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
             ++repaints;
             if (repaints == fromRepaint)
                 start = Clock::now();
-            if (repaints == toRepaint)
+            if (repaints == toRepaint) {
                 stop = Clock::now();
+                throw StopDraw{};
+            }
         };
         if (fromRepaint == 0)
             start = Clock::now();
@@ -63,6 +69,12 @@ void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
     }
     ReportPerPixel(state);
 }
+
+void BM_Lettering(benchmark::State& state)
+{
+    TimeDrawSpan(state, 0, 1);
+}
+BENCHMARK(BM_Lettering)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CompositionPass(benchmark::State& state)
 {
@@ -129,12 +141,46 @@ void BM_TightLoops(benchmark::State& state)
 }
 BENCHMARK(BM_TightLoops)->ArgName("passes")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A whole Draw and the yardstick, alternately, so that both see the same
+// machine: the ratio is what the speed target is about.
+void BM_DrawOverTightLoops(benchmark::State& state)
+{
+    const RgbImage lettering = LetteringStage();
+    double drawSeconds = 0, tightSeconds = 0;
+    for (auto _ : state) {
+        ResetPicture();
+        const auto drawStart = Clock::now();
+        Control_Panel->Button1.Click();
+        const auto drawStop = Clock::now();
+        Application->ProcessMessages();
+
+        RgbImage image = lettering;
+        TRandomGenerator random;
+        const auto tightStart = Clock::now();
+        ReferenceComposition(image, 658, 529, random);
+        ReferenceShadow(image);
+        benchmark::DoNotOptimize(image.rgb.data());
+        const auto tightStop = Clock::now();
+
+        drawSeconds += std::chrono::duration<double>(drawStop - drawStart).count();
+        tightSeconds += std::chrono::duration<double>(tightStop - tightStart).count();
+        state.SetIterationTime(std::chrono::duration<double>(drawStop - drawStart + tightStop - tightStart).count());
+    }
+    state.counters["draw_ms"] = 1e3 * drawSeconds / double(state.iterations());
+    state.counters["tight_ms"] = 1e3 * tightSeconds / double(state.iterations());
+    state.counters["ratio"] = drawSeconds / tightSeconds;
+}
+BENCHMARK(BM_DrawOverTightLoops)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Application->Initialize(argc, argv);
+    // A Draw stopped on purpose ends at the handler edge, as an error would;
+    // there is nothing to show.
+    Application->SetErrorDialog([](const std::string&) {});
     Application->CreateForm(Control_Panel);
     Application->ProcessMessages();
     benchmark::AddCustomContext("platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -31,11 +32,13 @@ inline Extended Divide(Extended dividend, Extended divisor)
 }
 
 // Stores an extended value into a double, raising an overflow when the
-// rounded value no longer fits.
+// rounded value no longer fits. The test looks at the stored bits: only an
+// infinity that did not come from an infinite value is an overflow.
 inline double StoreDouble(Extended value)
 {
     const double stored = static_cast<double>(value);
-    if (__builtin_isinf(stored) && !__builtin_isinf(value))
+    if (__builtin_expect((std::bit_cast<std::uint64_t>(stored) << 1) == 0xFFE0000000000000u, 0)
+        && !__builtin_isinf(value))
         RaiseOverflow();
     return stored;
 }

@@ -62,17 +62,30 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     const QString qtext = ToQString(text);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
     const QPoint baseline(x, y + metrics.ascent());
+    // Glyphs may reach past their cell (italics, overhangs).
+    const QRect touched = cell.united(metrics.boundingRect(qtext).translated(baseline))
+                              .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
+    if (touched.isEmpty())
+        return;
+    // Text is composed in Qt's native 32-bit format, where glyph blending
+    // is fast, and the result is copied into the 24-bit rows.
+    QImage view = BitmapView(bitmap_);
+    QImage work = view.copy(touched).convertToFormat(QImage::Format_RGB32);
     {
-        QImage view = BitmapView(bitmap_);
-        QPainter painter(&view);
+        QPainter painter(&work);
+        painter.translate(-touched.topLeft());
         painter.setRenderHint(QPainter::TextAntialiasing, true);
         painter.fillRect(cell, ToQColor(Brush.Color));
         painter.setFont(font);
         painter.setPen(ToQColor(Font.Color));
         painter.drawText(baseline, qtext);
     }
-    // Glyphs may reach past their cell (italics, overhangs).
-    bitmap_.Changed(FromQRect(cell.united(metrics.boundingRect(qtext).translated(baseline))));
+    {
+        QPainter painter(&view);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(touched.topLeft(), work);
+    }
+    bitmap_.Changed(FromQRect(touched));
 }
 
 int TCanvas::TextWidth(const std::string& text) const

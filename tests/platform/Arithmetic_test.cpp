@@ -109,6 +109,13 @@ TEST(Arithmetic, StoreDoubleRaisesOverflowOnlyWhenTheValueNoLongerFits)
     EXPECT_EQ(StoreDouble(Extended(DBL_MAX)), DBL_MAX);
     EXPECT_EQ(ErrorOf([] { StoreDouble(Extended(DBL_MAX) * 2); }), kOverflow);
     EXPECT_EQ(ErrorOf([] { StoreDouble(-Extended(DBL_MAX) * 2); }), kOverflow);
+    // Halfway between the largest double and 2^1024 rounds up, just below it
+    // rounds down.
+    EXPECT_EQ(ErrorOf([] { StoreDouble(0x1p1024L - 0x1p970L); }), kOverflow);
+    EXPECT_EQ(StoreDouble(0x1p1024L - 0x1p970L - 0x1p960L), DBL_MAX);
+    // Infinities and NaNs pass through; only finite values overflow.
+    EXPECT_EQ(StoreDouble(std::numeric_limits<Extended>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(StoreDouble(std::numeric_limits<Extended>::quiet_NaN())));
     // Underflow and inexact results are not errors.
     EXPECT_EQ(StoreDouble(0x1p-1100L), 0.0);
     EXPECT_EQ(StoreDouble(1.0L / 3), 1.0 / 3);
