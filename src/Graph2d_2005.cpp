@@ -49,10 +49,3 @@ void TDraw2D::SetWorldWindow(double XMin, double XMax, double YMin, double YMax)
     ShiftX = StoreDouble(-Extended(XMin) * ScaleX);
     ShiftY = StoreDouble(Extended(YMax) * ScaleY);
 }
-
-// The identity with its middle row replaced by (V.x, V.y, 0): it shears a
-// point across in proportion to its height and scales the height.
-void TDraw2D::BuildProjection(TVector3 V, TMatrix3& M) const
-{
-    M = {{{1, 0, 0}, {V.x, V.y, 0}, {0, 0, 1}}};
-}

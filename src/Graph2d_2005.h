@@ -119,6 +119,13 @@ inline double TDraw2D::WorldY(std::int32_t py) const
     return StoreDouble(Divide(Extended(ShiftY) - py, ScaleY));
 }
 
+// The identity with its middle row replaced by (V.x, V.y, 0): it shears a
+// point across in proportion to its height and scales the height.
+inline void TDraw2D::BuildProjection(TVector3 V, TMatrix3& M) const
+{
+    M = {{{1, 0, 0}, {V.x, V.y, 0}, {0, 0, 1}}};
+}
+
 // V and M arrive as copies, so R may be the same storage as either.
 inline void TDraw2D::MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const
 {
