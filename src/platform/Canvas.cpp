@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "NativeRows.h"
 #include "QtBridge.h"
 
 namespace {
@@ -68,9 +69,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     if (touched.isEmpty())
         return;
     // Text is composed in Qt's native 32-bit format, where glyph blending
-    // is fast, and the result is copied into the 24-bit rows.
-    QImage view = BitmapView(bitmap_);
-    QImage work = view.copy(touched).convertToFormat(QImage::Format_RGB32);
+    // is fast, and the result is copied back into the 24-bit rows.
+    std::vector<std::uint32_t> native;
+    QImage work = WidenRows(bitmap_, touched, native);
     {
         QPainter painter(&work);
         painter.translate(-touched.topLeft());
@@ -80,11 +81,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         painter.setPen(ToQColor(Font.Color));
         painter.drawText(baseline, qtext);
     }
-    {
-        QPainter painter(&view);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(touched.topLeft(), work);
-    }
+    NarrowRows(work, bitmap_, touched);
     bitmap_.Changed(FromQRect(touched));
 }
 

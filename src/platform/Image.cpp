@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "NativeRows.h"
 #include "QtBridge.h"
 
 // What the screen shows of the picture. An immediate repaint compares the
@@ -54,23 +55,6 @@ public:
     TImageScreenState* screen = nullptr;
 
 private:
-    // A part of the picture in Qt's native 32-bit format, which the window
-    // takes without a conversion of its own. The pixels are widened here
-    // in one plain pass; the image is valid until the next call.
-    QImage AsNativeImage(const QRect& part)
-    {
-        native_.resize(std::size_t(part.width()) * std::size_t(part.height()));
-        const int stride = bitmap->Stride();
-        for (int y = 0; y < part.height(); ++y) {
-            const std::uint8_t* bgr = bitmap->Bits() + std::size_t(part.top() + y) * stride + 3 * part.left();
-            std::uint32_t* xrgb = native_.data() + std::size_t(y) * part.width();
-            for (int x = 0; x < part.width(); ++x, bgr += 3)
-                xrgb[x] = 0xFF000000u | std::uint32_t(bgr[2]) << 16 | std::uint32_t(bgr[1]) << 8 | bgr[0];
-        }
-        return QImage(reinterpret_cast<const uchar*>(native_.data()), part.width(), part.height(),
-            part.width() * 4, QImage::Format_RGB32);
-    }
-
     std::vector<std::uint32_t> native_;
 
 protected:
@@ -84,7 +68,7 @@ protected:
             const QRect rows = rect.intersected(picture);
             if (rows.isEmpty())
                 continue;
-            painter.drawImage(rows.topLeft(), AsNativeImage(rows));
+            painter.drawImage(rows.topLeft(), WidenRows(*bitmap, rows, native_));
             const bool fullWidth = rows.left() == 0 && rows.width() == bitmap->Width();
             for (int row = rows.top(); row <= rows.bottom(); ++row) {
                 if (fullWidth)
