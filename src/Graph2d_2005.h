@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/Arithmetic.h"
 #include "platform/Form.h"
@@ -36,7 +37,7 @@ public:
     TImage Image1{&Panel1};
 
     // The row of image memory fetched last, by GetPixel or PutPixel.
-    std::uint8_t* ScanRow = nullptr;
+    const std::uint8_t* ScanRow = nullptr;
     // Pixels per world unit across and down.
     double ScaleX = 0;
     double ScaleY = 0;
@@ -85,7 +86,8 @@ extern TDraw2D* Draw2D;
 // Every call fetches its row afresh; ScanRow only records it.
 inline void TDraw2D::GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std::uint8_t& B)
 {
-    ScanRow = Image1.Bitmap().ScanLine(P.Y);
+    // Fetched for reading: the image control then knows the row is unchanged.
+    ScanRow = std::as_const(Image1.Bitmap()).ScanLine(P.Y);
     B = ScanRow[3 * P.X];
     G = ScanRow[3 * P.X + 1];
     R = ScanRow[3 * P.X + 2];
@@ -93,10 +95,11 @@ inline void TDraw2D::GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std
 
 inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::uint8_t B)
 {
-    ScanRow = Image1.Bitmap().ScanLine(P.Y);
-    ScanRow[3 * P.X] = B;
-    ScanRow[3 * P.X + 1] = G;
-    ScanRow[3 * P.X + 2] = R;
+    std::uint8_t* row = Image1.Bitmap().ScanLine(P.Y);
+    ScanRow = row;
+    row[3 * P.X] = B;
+    row[3 * P.X + 1] = G;
+    row[3 * P.X + 2] = R;
 }
 
 inline std::int32_t TDraw2D::ScreenX(double x) const

@@ -43,15 +43,21 @@ public:
     // Keeps the overlapping part of the picture; new pixels are black.
     void SetSize(int width, int height);
 
-    // The first byte of a row. Writes through it change the picture and
-    // reach the screen at the image control's next repaint. A row outside
-    // the bitmap is refused with "Scan line index out of range".
+    // The first byte of a row, for writing. Writes through it change the
+    // picture and reach the screen at the image control's next repaint. A
+    // row outside the bitmap is refused with "Scan line index out of range".
     std::uint8_t* ScanLine(int row)
     {
-        if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_))
-            RaiseScanLineOutOfRange();
+        CheckRow(row);
         if (!rowHandedOut_[std::size_t(row)])
             RecordRowHandedOut(row);
+        return pixels_.data() + std::size_t(row) * std::size_t(stride_);
+    }
+
+    // The first byte of a row, for reading only.
+    const std::uint8_t* ScanLine(int row) const
+    {
+        CheckRow(row);
         return pixels_.data() + std::size_t(row) * std::size_t(stride_);
     }
 
@@ -62,7 +68,7 @@ public:
     // For the layer's own painting: the first byte of row 0.
     std::uint8_t* Bits() { return pixels_.data(); }
 
-    // Moves the rows handed out by ScanLine since the last call into `rows`,
+    // Moves the rows handed out for writing since the last call into `rows`,
     // in the order first handed out; only these can have been written.
     void TakeRowsHandedOut(std::vector<int>& rows);
 
@@ -71,6 +77,11 @@ public:
     void Changed(const TRect& area);
 
 private:
+    void CheckRow(int row) const
+    {
+        if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_))
+            RaiseScanLineOutOfRange();
+    }
     void RecordRowHandedOut(int row);
 
     TPixelFormat pixelFormat_ = TPixelFormat::pf24bit;

@@ -5,57 +5,25 @@
 #include <QRegion>
 #include <QWidget>
 
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "NativeRows.h"
 #include "QtBridge.h"
 
-// What the screen shows of the picture. An immediate repaint compares the
-// rows that may have been written with it and sends only those that differ.
-struct TImageScreenState {
+// What has changed since the last immediate repaint, besides the rows the
+// bitmap handed out for writing.
+struct TImage::PendingChanges {
     // Canvas work not yet sent by an immediate repaint.
-    QRegion canvasChanges;
-    // The bitmap's memory as last sent, row for row in the bitmap's layout.
-    std::vector<std::uint8_t> shown;
-    // 1 where `shown` holds the row exactly as the screen shows it.
-    std::vector<std::uint8_t> rowKnown;
+    QRegion canvas;
     std::vector<int> rows;
-
-    void Resize(const TBitmap& bitmap)
-    {
-        shown.assign(std::size_t(bitmap.Stride()) * std::size_t(bitmap.Height()), 0);
-        rowKnown.assign(std::size_t(bitmap.Height()), 0);
-    }
-
-    // Records that a row has been painted from memory across its full width.
-    void RowSent(TBitmap& bitmap, int row)
-    {
-        const std::size_t offset = std::size_t(row) * std::size_t(bitmap.Stride());
-        std::memcpy(&shown[offset], bitmap.Bits() + offset, std::size_t(3 * bitmap.Width()));
-        rowKnown[std::size_t(row)] = 1;
-    }
-
-    bool RowDiffers(TBitmap& bitmap, int row) const
-    {
-        const std::size_t offset = std::size_t(row) * std::size_t(bitmap.Stride());
-        return !rowKnown[std::size_t(row)]
-            || std::memcmp(&shown[offset], bitmap.Bits() + offset, std::size_t(3 * bitmap.Width())) != 0;
-    }
 };
-
-struct TImage::ScreenState : TImageScreenState { };
 
 namespace {
 
 class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
-    TImageScreenState* screen = nullptr;
-
-private:
-    std::vector<std::uint32_t> native_;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -65,31 +33,24 @@ protected:
         const QRect picture(0, 0, bitmap->Width(), bitmap->Height());
         QPainter painter(this);
         for (const QRect& rect : event->region()) {
-            const QRect rows = rect.intersected(picture);
-            if (rows.isEmpty())
-                continue;
-            painter.drawImage(rows.topLeft(), WidenRows(*bitmap, rows, native_));
-            const bool fullWidth = rows.left() == 0 && rows.width() == bitmap->Width();
-            for (int row = rows.top(); row <= rows.bottom(); ++row) {
-                if (fullWidth)
-                    screen->RowSent(*bitmap, row);
-                else
-                    screen->rowKnown[std::size_t(row)] = 0;
-            }
+            const QRect part = rect.intersected(picture);
+            if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), WidenRows(*bitmap, part, native_));
         }
     }
+
+private:
+    std::vector<std::uint32_t> native_;
 };
 
 } // namespace
 
 TImage::TImage(TControl* parent)
     : TControl(parent, new ImageWidget)
-    , screen_(std::make_unique<ScreenState>())
+    , pending_(std::make_unique<PendingChanges>())
 {
     QWidget* widget = WidgetOf(*this);
-    auto* imageWidget = static_cast<ImageWidget*>(widget);
-    imageWidget->bitmap = &bitmap_;
-    imageWidget->screen = screen_.get();
+    static_cast<ImageWidget*>(widget)->bitmap = &bitmap_;
     // The picture covers the whole control, so nothing beneath it needs
     // painting first; an immediate repaint then costs only its own rows.
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -108,13 +69,10 @@ void TImage::SetAutoSize(bool autoSize)
 void TImage::PictureChanged(const TRect& area)
 {
     QWidget* widget = WidgetOf(*this);
-    if (screen_->rowKnown.size() != std::size_t(bitmap_.Height())
-        || screen_->shown.size() != std::size_t(bitmap_.Stride()) * std::size_t(bitmap_.Height()))
-        screen_->Resize(bitmap_);
     if (autoSize_ && (widget->width() != bitmap_.Width() || widget->height() != bitmap_.Height()))
         widget->resize(bitmap_.Width(), bitmap_.Height());
     const QRect rect(QPoint(area.Left, area.Top), QPoint(area.Right - 1, area.Bottom - 1));
-    screen_->canvasChanges += rect;
+    pending_->canvas += rect;
     widget->update(rect);
 }
 
@@ -122,18 +80,10 @@ void TImage::Repaint()
 {
     if (RepaintObserver)
         RepaintObserver();
-    const QRect picture(0, 0, bitmap_.Width(), bitmap_.Height());
-    QRegion region;
-    // Canvas work is sent as whole rows, so those rows are known afterwards.
-    for (const QRect& rect : std::exchange(screen_->canvasChanges, QRegion())) {
-        const QRect rows = rect.intersected(picture);
-        if (!rows.isEmpty())
-            region += QRect(0, rows.top(), picture.width(), rows.height());
-    }
-    bitmap_.TakeRowsHandedOut(screen_->rows);
-    for (int row : screen_->rows)
-        if (screen_->RowDiffers(bitmap_, row))
-            region += QRect(0, row, picture.width(), 1);
+    QRegion region = std::exchange(pending_->canvas, QRegion());
+    bitmap_.TakeRowsHandedOut(pending_->rows);
+    for (int row : pending_->rows)
+        region += QRect(0, row, bitmap_.Width(), 1);
     if (!region.isEmpty())
         WidgetOf(*this)->repaint(region);
 }

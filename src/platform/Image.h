@@ -21,10 +21,9 @@ public:
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
-    // Paints at once, before returning, everything that changed since the
-    // last repaint: the canvas's work, and those rows handed out by ScanLine
-    // whose memory differs from what the screen shows. Afterwards the screen
-    // shows exactly the bitmap's current memory.
+    // Paints at once, before returning, everything that may have changed
+    // since the last repaint: the canvas's work and the rows handed out for
+    // writing. Afterwards the screen shows exactly the bitmap's memory.
     void Repaint();
 
     // For diagnostics and tests: runs at the start of every immediate
@@ -37,6 +36,6 @@ private:
 
     TBitmap bitmap_;
     bool autoSize_ = false;
-    struct ScreenState;
-    std::unique_ptr<ScreenState> screen_;
+    struct PendingChanges;
+    std::unique_ptr<PendingChanges> pending_;
 };
