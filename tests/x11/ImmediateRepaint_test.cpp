@@ -1,0 +1,80 @@
+// Immediate repaints on a real X server: whenever a Draw is stopped part-way
+// and the image repainted, the window shows exactly the bitmap's memory.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/QtBridge.h"
+#include "support/ProgramFixture.h"
+
+namespace {
+
+struct StopDraw {
+};
+
+class ImmediateRepaint : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        // Let the windows be mapped and exposed before anything is compared.
+        for (int i = 0; i < 50; ++i)
+            Application->ProcessMessages();
+    }
+
+    // Pixels of the drawing window's client area that differ from memory.
+    int PixelsDifferingFromMemory()
+    {
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(WidgetOf(*Draw2D)->winId(), 0, 0, 658, 529)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_RGB32);
+        if (screen.width() != 658 || screen.height() != 529)
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < 529; ++y)
+            for (int x = 0; x < 658; ++x) {
+                const QRgb shown = screen.pixel(x, y);
+                const Rgb memory = PixelAt(x, y);
+                differing += qRed(shown) != memory.R || qGreen(shown) != memory.G || qBlue(shown) != memory.B;
+            }
+        return differing;
+    }
+};
+
+} // namespace
+
+TEST_F(ImmediateRepaint, ScreenShowsTheBitmapWheneverADrawStopsAndRepaints)
+{
+    // Repaint 1 follows the lettering; 54 is the shadow pass's first.
+    for (const int stopAt : {1, 2, 27, 54, 55, 200, 583}) {
+        SCOPED_TRACE(testing::Message() << "stopped at repaint " << stopAt);
+        Draw2D->FillBackground(255, 255, 255);
+        Draw2D->Image1.Repaint();
+        ASSERT_EQ(PixelsDifferingFromMemory(), 0);
+
+        int repaints = 0;
+        Draw2D->Image1.RepaintObserver = [&] {
+            if (++repaints == stopAt)
+                throw StopDraw{};
+        };
+        Control_Panel->Button1.Click();
+        Draw2D->Image1.RepaintObserver = nullptr;
+        ASSERT_EQ(repaints, stopAt);
+
+        Draw2D->Image1.Repaint();
+        EXPECT_EQ(PixelsDifferingFromMemory(), 0);
+    }
+    // The stops ended each Draw at the handler edge.
+    EXPECT_EQ(errors.messages.size(), 7u);
+}
+
+TEST_F(ImmediateRepaint, CompleteDrawEndsWithTheScreenShowingTheBitmap)
+{
+    Control_Panel->Button1.Click();
+    EXPECT_TRUE(errors.messages.empty());
+    EXPECT_EQ(PixelsDifferingFromMemory(), 0);
+}
