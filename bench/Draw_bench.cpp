@@ -134,7 +134,7 @@ void BM_TightLoops(benchmark::State& state)
         if (passes != 2)
             ReferenceComposition(image, 658, 529, random);
         if (passes != 1)
-            ReferenceShadow(image);
+            ReferenceShadow(image, -0.5, 0.85);
         benchmark::DoNotOptimize(image.rgb.data());
     }
     ReportPerPixel(state);
@@ -158,7 +158,7 @@ void BM_DrawOverTightLoops(benchmark::State& state)
         TRandomGenerator random;
         const auto tightStart = Clock::now();
         ReferenceComposition(image, 658, 529, random);
-        ReferenceShadow(image);
+        ReferenceShadow(image, -0.5, 0.85);
         benchmark::DoNotOptimize(image.rgb.data());
         const auto tightStop = Clock::now();
 

@@ -87,10 +87,13 @@ extern TDraw2D* Draw2D;
 inline void TDraw2D::GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std::uint8_t& B)
 {
     // Fetched for reading: the image control then knows the row is unchanged.
-    ScanRow = std::as_const(Image1.Bitmap()).ScanLine(P.Y);
-    B = ScanRow[3 * P.X];
-    G = ScanRow[3 * P.X + 1];
-    R = ScanRow[3 * P.X + 2];
+    // The bytes are read through the local copy: writing R, G and B may
+    // change any byte in the compiler's view, ScanRow included.
+    const std::uint8_t* row = std::as_const(Image1.Bitmap()).ScanLine(P.Y);
+    ScanRow = row;
+    B = row[3 * P.X];
+    G = row[3 * P.X + 1];
+    R = row[3 * P.X + 2];
 }
 
 inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::uint8_t B)

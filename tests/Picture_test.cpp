@@ -251,7 +251,7 @@ TEST_P(PictureMatchesReference, PixelForPixel)
     DrawWithActionAtRepaint(1, [&] { expected = Snapshot(); });
     ASSERT_TRUE(errors.messages.empty()) << errors.messages.front();
     ReferenceComposition(expected, c.clientWidth, c.clientHeight, random);
-    ReferenceShadow(expected);
+    ReferenceShadow(expected, -0.5, 0.85);
     ExpectPicture(expected);
     EXPECT_EQ(random.State, RandomGenerator.State);
 }

@@ -26,7 +26,7 @@ void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TR
     }
 }
 
-void ReferenceShadow(RgbImage& image)
+void ReferenceShadow(RgbImage& image, double shear, double squash)
 {
     const int W = image.width;
     const int H = image.height;
@@ -36,8 +36,8 @@ void ReferenceShadow(RgbImage& image)
     const double scaleY = StoreDouble(Divide(H, 4.5L - yMin));
     const double shiftX = StoreDouble(2.0L * scaleX);
     const double shiftY = StoreDouble(4.5L * scaleY);
-    // Shear across by -0.5 of the height, scale the height by 0.85.
-    const double matrix[3][3] = {{1, 0, 0}, {-0.5, 0.85, 0}, {0, 0, 1}};
+    // Shear across by `shear` times the height, scale the height by `squash`.
+    const double matrix[3][3] = {{1, 0, 0}, {shear, squash, 0}, {0, 0, 1}};
 
     for (int i = 0; i < H; ++i) {
         for (int j = 0; j < W; ++j) {

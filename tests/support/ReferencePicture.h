@@ -20,5 +20,8 @@ struct RgbImage {
 // Ramp with noise on the background, plain cyan ramp on the lettering.
 void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random);
 
-// Darkens each background pixel whose shadow source is a letter pixel.
-void ReferenceShadow(RgbImage& image);
+// Darkens each background pixel whose shadow source is a letter pixel. The
+// shadow matrix is the identity with its middle row (shear, squash, 0); it
+// arrives at run time, as the program builds it, so that the compiler cannot
+// fold it into the loop. The picture's matrix is (-0.5, 0.85).
+void ReferenceShadow(RgbImage& image, double shear, double squash);
