@@ -58,7 +58,11 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (IsEmpty(bitmap_))
         return;
-    const QFont font = ToQFont(Font);
+    // Glyphs are drawn without anti-aliasing: every pixel they cover takes
+    // the font colour exactly, so the lettering stays recognisable by its
+    // colour at any size.
+    QFont font = ToQFont(Font);
+    font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics metrics(font);
     const QString qtext = ToQString(text);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
@@ -75,7 +79,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     {
         QPainter painter(&work);
         painter.translate(-touched.topLeft());
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.fillRect(cell, ToQColor(Brush.Color));
         painter.setFont(font);
         painter.setPen(ToQColor(Font.Color));

@@ -1,21 +1,37 @@
 #include "FontDialog.h"
 
-#include <QFontDialog>
-#include <QFontInfo>
+#include <algorithm>
+#include <cctype>
 
-#include "QtBridge.h"
+#include "FontChooser.h"
+
+namespace {
+
+bool SameFaceIgnoringCase(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+} // namespace
+
+void ApplyFontChoice(TFont& font, const TFontChoice& choice, const std::string& openedFace)
+{
+    font.Name = choice.Name;
+    font.Height = choice.Height;
+    font.Style = TFontStyles((choice.Weight > 400 ? fsBold : 0) | (choice.Italic ? fsItalic : 0)
+        | (choice.Underline ? fsUnderline : 0) | (choice.StrikeOut ? fsStrikeOut : 0));
+    if (choice.ScriptPicked || !SameFaceIgnoringCase(choice.Name, openedFace))
+        font.Charset = choice.Charset;
+    if (choice.ColorPicked)
+        font.Color = choice.Color;
+}
 
 bool TFontDialog::Execute()
 {
-    QFontDialog dialog(ToQFont(Font));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted)
+    FontChooser chooser(Font);
+    if (!chooser.Run())
         return false;
-    const QFont chosen = dialog.selectedFont();
-    Font.Name = FromQString(chosen.family());
-    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : QFontInfo(chosen).pixelSize();
-    Font.Height = -pixels;
-    Font.Style = TFontStyles((chosen.weight() > QFont::Normal ? fsBold : 0) | (chosen.italic() ? fsItalic : 0)
-        | (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0));
+    ApplyFontChoice(Font, chooser.Choice(), Font.Name);
     return true;
 }
