@@ -29,9 +29,10 @@ void ApplyFontChoice(TFont& font, const TFontChoice& choice, const std::string& 
 
 bool TFontDialog::Execute()
 {
+    const std::string openedFace = Font.Name; // a copy: applying the choice renames Font
     FontChooser chooser(Font);
     if (!chooser.Run())
         return false;
-    ApplyFontChoice(Font, chooser.Choice(), Font.Name);
+    ApplyFontChoice(Font, chooser.Choice(), openedFace);
     return true;
 }

@@ -12,8 +12,7 @@
 
 namespace {
 
-struct StopDraw {
-};
+struct StopDraw { };
 
 class ImmediateRepaint : public ProgramFixture {
 protected:

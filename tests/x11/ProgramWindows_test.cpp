@@ -25,6 +25,7 @@ struct ButtonPlace {
 };
 constexpr ButtonPlace kDraw{7, 7, 72, 33};
 constexpr ButtonPlace kExit{91, 7, 59, 33};
+constexpr ButtonPlace kFont{8, 48, 73, 33};
 
 ScreenPixels ReadPpm(const std::string& path)
 {
@@ -66,6 +67,33 @@ protected:
     {
         const ScreenRect rect = x.Geometry(panel);
         x.Click(rect.left + button.left + button.width / 2, rect.top + button.top + button.height / 2);
+    }
+
+    // The picture the renderer writes for one Draw with these options.
+    static ScreenPixels RendererPicture(const std::vector<std::string>& options)
+    {
+        const std::string path = (std::filesystem::temp_directory_path()
+            / ("shaded-lettering-" + std::to_string(getpid()) + ".ppm"))
+                                     .string();
+        std::vector<std::string> command{SHADED_LETTERING_RENDERER};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(path);
+        ChildProcess renderer(command);
+        EXPECT_EQ(renderer.WaitForExit(60s), std::optional<int>(0));
+        ScreenPixels pixels = ReadPpm(path);
+        std::filesystem::remove(path);
+        EXPECT_EQ(pixels.rgb.size(), 658u * 529u * 3u);
+        return pixels;
+    }
+
+    // Presses Font, waits for the chooser, presses a key in it and waits
+    // until it has gone.
+    void ChooseFontWithKey(const char* key)
+    {
+        Press(kFont);
+        ASSERT_TRUE(x.WaitForWindow("Font", 10s)) << "the font chooser did not appear";
+        x.Key(key);
+        ASSERT_TRUE(x.WaitUntilGone("Font", 10s)) << key << " did not close the font chooser";
     }
 
     // Waits until the drawing window shows `expected`; returns the pixels
@@ -153,4 +181,23 @@ TEST_F(ProgramWindows, DrawShowsExactlyWhatTheRendererWrites)
 
     Press(kExit);
     EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(ProgramWindows, FontCancelledWithEscapeChangesNothing)
+{
+    ChooseFontWithKey("Escape");
+    Press(kDraw);
+    EXPECT_EQ(WaitForPicture(RendererPicture({}), 30s), 0);
+}
+
+TEST_F(ProgramWindows, FontConfirmedWithEnterSetsTheChoosersOwnSmallFace)
+{
+    ChooseFontWithKey("Return");
+    Press(kDraw);
+    // The chooser opens on its own font, which a confirmation hands on
+    // whole: the small face in the window-text colour.
+    const ScreenPixels small = RendererPicture(
+        {"--font-name", "MS Sans Serif", "--font-height", "-11", "--font-colour", "000000"});
+    EXPECT_EQ(WaitForPicture(small, 30s), 0);
+    EXPECT_GT(DifferingPixels(small, RendererPicture({})), 10000);
 }

@@ -122,6 +122,14 @@ void X11Session::Click(int x, int y)
     XSync(display_, False);
 }
 
+void X11Session::Key(const char* keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void X11Session::Close(unsigned long window)
 {
     XEvent event{};

@@ -47,6 +47,8 @@ public:
 
     // A left click at a point of the screen.
     void Click(int x, int y);
+    // Presses and releases a key, named as X names its keysyms ("Escape").
+    void Key(const char* keysym);
     // Asks the window to close, as its title-bar button would.
     void Close(unsigned long window);
 
