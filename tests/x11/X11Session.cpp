@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -24,9 +27,21 @@ void Pause()
 
 } // namespace
 
+namespace {
+
+// Windows come and go while the tests look at them (a dialog closing, say);
+// a request about one that has gone is not an error of the program.
+int IgnoreVanishedWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
 X11Session::X11Session()
     : display_(XOpenDisplay(nullptr))
 {
+    XSetErrorHandler(IgnoreVanishedWindows);
 }
 
 X11Session::~X11Session()
@@ -45,7 +60,7 @@ std::optional<unsigned long> X11Session::FindWindow(const std::string& title)
         return std::nullopt;
     std::optional<unsigned long> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
+        XWindowAttributes attributes{};
         if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
             continue;
         char* name = nullptr;
@@ -86,7 +101,7 @@ bool X11Session::WaitUntilGone(const std::string& title, std::chrono::millisecon
 
 ScreenRect X11Session::Geometry(unsigned long window)
 {
-    XWindowAttributes attributes;
+    XWindowAttributes attributes{};
     XGetWindowAttributes(display_, window, &attributes);
     int x = 0, y = 0;
     Window child = 0;
@@ -143,6 +158,18 @@ void X11Session::Close(unsigned long window)
     XSync(display_, False);
 }
 
+void X11Session::Move(unsigned long window, int left, int top)
+{
+    XMoveWindow(display_, window, left, top);
+    XSync(display_, False);
+}
+
+void X11Session::Resize(unsigned long window, int width, int height)
+{
+    XResizeWindow(display_, window, unsigned(width), unsigned(height));
+    XSync(display_, False);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
@@ -171,6 +198,38 @@ bool ChildProcess::Running()
         return false;
     }
     return true;
+}
+
+long ChildProcess::ResidentKb() const
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    long value = -1;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            break;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return value;
+}
+
+long ChildProcess::CpuTicks() const
+{
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    // Fields after the command name, which ends at the last ')'.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)

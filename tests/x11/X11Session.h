@@ -38,6 +38,8 @@ public:
 
     // A mapped top-level window with this title, waiting up to `timeout`.
     std::optional<unsigned long> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // Whether a mapped top-level window has this title now.
+    bool HasWindow(const std::string& title) { return FindWindow(title).has_value(); }
     // True once no mapped top-level window has this title.
     bool WaitUntilGone(const std::string& title, std::chrono::milliseconds timeout);
 
@@ -51,6 +53,9 @@ public:
     void Key(const char* keysym);
     // Asks the window to close, as its title-bar button would.
     void Close(unsigned long window);
+    // Moves or resizes a window, as a window manager would for the user.
+    void Move(unsigned long window, int left, int top);
+    void Resize(unsigned long window, int width, int height);
 
 private:
     std::optional<unsigned long> FindWindow(const std::string& title);
@@ -67,6 +72,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Running();
+    pid_t Pid() const { return pid_; }
+    // Resident memory in kB, and CPU time used so far in clock ticks.
+    long ResidentKb() const;
+    long CpuTicks() const;
     // The exit code once it ends within `timeout`; nothing if it doesn't,
     // or if it was killed by a signal (-signal is returned then).
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
