@@ -19,10 +19,11 @@ void TBitmap::SetSize(int width, int height)
     height = std::max(height, 0);
     const int stride = (3 * width + 3) / 4 * 4;
     std::vector<std::uint8_t> pixels(std::size_t(stride) * std::size_t(height));
-    const int keptBytes = 3 * std::min(width, width_);
-    for (int row = 0; row < std::min(height, height_); ++row)
-        std::memcpy(
-            &pixels[std::size_t(row) * stride], &pixels_[std::size_t(row) * stride_], std::size_t(keptBytes));
+    const std::size_t keptBytes = 3 * std::size_t(std::min(width, width_));
+    if (keptBytes > 0)
+        for (int row = 0; row < std::min(height, height_); ++row)
+            std::memcpy(pixels.data() + std::size_t(row) * std::size_t(stride),
+                pixels_.data() + std::size_t(row) * std::size_t(stride_), keptBytes);
     pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;

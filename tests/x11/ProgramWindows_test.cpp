@@ -91,7 +91,9 @@ protected:
     void ChooseFontWithKey(const char* key)
     {
         Press(kFont);
-        ASSERT_TRUE(x.WaitForWindow("Font", 10s)) << "the font chooser did not appear";
+        const auto chooser = x.WaitForWindow("Font", 10s);
+        ASSERT_TRUE(chooser) << "the font chooser did not appear";
+        ASSERT_TRUE(x.WaitForFocus(*chooser, 10s)) << "the font chooser did not get the keyboard";
         x.Key(key);
         ASSERT_TRUE(x.WaitUntilGone("Font", 10s)) << key << " did not close the font chooser";
     }

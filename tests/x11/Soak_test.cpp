@@ -77,7 +77,9 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     auto cancelFont = [&] {
         waitUntilIdle();
         press(kFont);
-        ASSERT_TRUE(x.WaitForWindow("Font", 20s)) << "the font chooser did not appear";
+        const auto chooser = x.WaitForWindow("Font", 20s);
+        ASSERT_TRUE(chooser) << "the font chooser did not appear";
+        ASSERT_TRUE(x.WaitForFocus(*chooser, 20s)) << "the font chooser did not get the keyboard";
         x.Key("Escape");
         ASSERT_TRUE(x.WaitUntilGone("Font", 20s)) << "Escape did not close the font chooser";
     };

@@ -99,6 +99,32 @@ bool X11Session::WaitUntilGone(const std::string& title, std::chrono::millisecon
     return true;
 }
 
+bool X11Session::WaitForFocus(unsigned long window, std::chrono::milliseconds timeout)
+{
+    const auto end = Clock::now() + timeout;
+    for (;;) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        // Climb to the top-level window that holds the focused one.
+        for (Window current = focus; current != 0 && current != PointerRoot;) {
+            if (current == window)
+                return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display_, current, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            current = parent == root ? 0 : parent;
+        }
+        if (Clock::now() > end)
+            return false;
+        Pause();
+    }
+}
+
 ScreenRect X11Session::Geometry(unsigned long window)
 {
     XWindowAttributes attributes{};

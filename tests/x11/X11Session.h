@@ -38,6 +38,8 @@ public:
 
     // A mapped top-level window with this title, waiting up to `timeout`.
     std::optional<unsigned long> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // True once keyboard input goes to this top-level window.
+    bool WaitForFocus(unsigned long window, std::chrono::milliseconds timeout);
     // Whether a mapped top-level window has this title now.
     bool HasWindow(const std::string& title) { return FindWindow(title).has_value(); }
     // True once no mapped top-level window has this title.
