@@ -5,12 +5,9 @@
 #include <functional>
 
 #include "support/ProgramFixture.h"
+#include "support/RunTimeErrors.h"
 
 namespace {
-
-const std::string kInvalid = "Invalid floating point operation";
-const std::string kDivision = "Floating point division by zero";
-const std::string kScanLine = "Scan line index out of range";
 
 class ErrorPaths : public ProgramFixture {
 protected:
@@ -72,7 +69,8 @@ TEST_F(ErrorPaths, ImageWithoutWidthOrHeight)
         int width, height;
         std::string error;
     };
-    for (const Case& c : {Case{"no width: 3174 / 0", 0, 529, kDivision}, Case{"no area: 0 / 0", 0, 0, kInvalid}}) {
+    for (const Case& c :
+        {Case{"no width: 3174 / 0", 0, 529, kDivision}, Case{"no area: 0 / 0", 0, 0, kInvalid}}) {
         SCOPED_TRACE(c.name);
         errors.messages.clear();
         Draw2D->SetImageSize(c.width, c.height);

@@ -6,21 +6,9 @@
 
 #include "Graph2d_2005.h"
 #include "support/Printers.h"
+#include "support/RunTimeErrors.h"
 
 namespace {
-
-std::string ErrorOf(auto call)
-{
-    try {
-        call();
-    } catch (const ERunTimeError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-const std::string kInvalid = "Invalid floating point operation";
-const std::string kDivision = "Floating point division by zero";
 
 // The world window of the picture.
 constexpr double kXMin = -2, kXMax = 4, kYMin = -0.32370820668693007, kYMax = 4.5;
@@ -77,8 +65,8 @@ TEST_F(Graph2d, PixelsAreStoredBlueGreenRedAndEachCallFetchesItsRow)
     EXPECT_EQ(PixelAt(656, 528), (Rgb{255, 255, 255}));
 
     std::uint8_t r, g, b;
-    EXPECT_EQ(ErrorOf([&] { draw.GetPixel({0, 529}, r, g, b); }), "Scan line index out of range");
-    EXPECT_EQ(ErrorOf([&] { draw.PutPixel({0, -1}, 0, 0, 0); }), "Scan line index out of range");
+    EXPECT_EQ(ErrorOf([&] { draw.GetPixel({0, 529}, r, g, b); }), kScanLine);
+    EXPECT_EQ(ErrorOf([&] { draw.PutPixel({0, -1}, 0, 0, 0); }), kScanLine);
 }
 
 TEST_F(Graph2d, WorldWindowOfThePicture)

@@ -7,23 +7,9 @@
 
 #include "platform/Arithmetic.h"
 #include "platform/RandomGenerator.h"
+#include "support/RunTimeErrors.h"
 
 namespace {
-
-// The text of the run-time error a call raises, or "" when it returns.
-template <class Call> std::string ErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (const ERunTimeError& error) {
-        return error.what();
-    }
-    return "";
-}
-
-const std::string kInvalid = "Invalid floating point operation";
-const std::string kDivision = "Floating point division by zero";
-const std::string kOverflow = "Floating point overflow";
 
 struct ConversionCase {
     const char* name;
@@ -114,7 +100,8 @@ TEST(Arithmetic, StoreDoubleRaisesOverflowOnlyWhenTheValueNoLongerFits)
     EXPECT_EQ(ErrorOf([] { StoreDouble(0x1p1024L - 0x1p970L); }), kOverflow);
     EXPECT_EQ(StoreDouble(0x1p1024L - 0x1p970L - 0x1p960L), DBL_MAX);
     // Infinities and NaNs pass through; only finite values overflow.
-    EXPECT_EQ(StoreDouble(std::numeric_limits<Extended>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(
+        StoreDouble(std::numeric_limits<Extended>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_TRUE(std::isnan(StoreDouble(std::numeric_limits<Extended>::quiet_NaN())));
     // Underflow and inexact results are not errors.
     EXPECT_EQ(StoreDouble(0x1p-1100L), 0.0);

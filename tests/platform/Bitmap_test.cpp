@@ -4,18 +4,9 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
+#include "support/RunTimeErrors.h"
 
 namespace {
-
-std::string ErrorOf(auto call)
-{
-    try {
-        call();
-    } catch (const ERunTimeError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 // Distinct bytes per channel, column and row, so swapped channels, flipped
 // rows and misplaced padding all show.
@@ -48,13 +39,13 @@ TEST(Bitmap, ScanLineRefusesRowsOutsideTheBitmap)
     bitmap.SetSize(5, 3);
     for (int row : {-1, 3, 4, INT32_MIN, INT32_MAX}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(ErrorOf([&] { bitmap.ScanLine(row); }), "Scan line index out of range");
+        EXPECT_EQ(ErrorOf([&] { bitmap.ScanLine(row); }), kScanLine);
     }
     for (int row : {0, 1, 2})
         EXPECT_EQ(ErrorOf([&] { bitmap.ScanLine(row); }), "");
 
     TBitmap empty;
-    EXPECT_EQ(ErrorOf([&] { empty.ScanLine(0); }), "Scan line index out of range");
+    EXPECT_EQ(ErrorOf([&] { empty.ScanLine(0); }), kScanLine);
 }
 
 TEST(Bitmap, CanvasDrawsIntoTheSameMemoryInBgrOrder)

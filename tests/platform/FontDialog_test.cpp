@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+
 #include <functional>
 
 #include "platform/FontChooser.h"
@@ -13,10 +14,17 @@
 
 TEST(FontDialog, ConfirmedChoiceCarriesCharsetAndColourOnlyWhenAsked)
 {
-    const TFont before{.Name = "MS Sans Serif", .Height = -11, .Style = fsUnderline, .Color = RGBColor(1, 2, 3),
+    const TFont before{.Name = "MS Sans Serif",
+        .Height = -11,
+        .Style = fsUnderline,
+        .Color = RGBColor(1, 2, 3),
         .Charset = DEFAULT_CHARSET};
-    const TFontChoice base{.Name = "MS Sans Serif", .Height = -16, .Weight = 700, .Italic = true,
-        .Charset = EASTEUROPE_CHARSET, .Color = RGBColor(255, 0, 0)};
+    const TFontChoice base{.Name = "MS Sans Serif",
+        .Height = -16,
+        .Weight = 700,
+        .Italic = true,
+        .Charset = EASTEUROPE_CHARSET,
+        .Color = RGBColor(255, 0, 0)};
     struct Case {
         const char* name;
         std::string face;
@@ -142,7 +150,8 @@ TEST_F(FontChooserDriven, PickedFaceSizeStyleEffectsColourAndScriptReachTheCanva
         ASSERT_FALSE(serif.isEmpty());
         faces->setCurrentItem(serif.first());
         EXPECT_EQ(Part<QLineEdit>("faceEdit")->text(), "DejaVu Serif");
-        Part<QListWidget>("sizeList")->setCurrentItem(Part<QListWidget>("sizeList")->findItems("20", Qt::MatchExactly).first());
+        Part<QListWidget>("sizeList")
+            ->setCurrentItem(Part<QListWidget>("sizeList")->findItems("20", Qt::MatchExactly).first());
         EXPECT_EQ(Part<QLineEdit>("sizeEdit")->text(), "20");
         Part<QListWidget>("styleList")->setCurrentRow(3); // bold italic
         Part<QCheckBox>("underline")->setChecked(true);
@@ -150,8 +159,11 @@ TEST_F(FontChooserDriven, PickedFaceSizeStyleEffectsColourAndScriptReachTheCanva
         Pick("scriptList", "Cyrillic");
         Press(QDialogButtonBox::Ok);
     });
-    const TFont chosen{.Name = "DejaVu Serif", .Height = -27, .Style = fsBold | fsItalic | fsUnderline,
-        .Color = RGBColor(255, 0, 0), .Charset = 204};
+    const TFont chosen{.Name = "DejaVu Serif",
+        .Height = -27,
+        .Style = fsBold | fsItalic | fsUnderline,
+        .Color = RGBColor(255, 0, 0),
+        .Charset = 204};
     EXPECT_EQ(Canvas(), chosen);
 
     // Next time it opens on the font confirmed last; Cancel keeps it all.

@@ -27,10 +27,10 @@ std::string Slurp(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-class Renderer : public testing::Test
-{
+class Renderer : public testing::Test {
 protected:
-    Renderer() : folder(fs::temp_directory_path() / ("render-test-" + std::to_string(getpid())))
+    Renderer()
+        : folder(fs::temp_directory_path() / ("render-test-" + std::to_string(getpid())))
     {
         fs::create_directories(folder);
     }
@@ -39,12 +39,12 @@ protected:
     // Runs the renderer in the test's folder, so relative outputs land there.
     Outcome Render(const std::string& arguments)
     {
-        const std::string command = "cd '" + folder.string() + "' && '" + SHADED_LETTERING_RENDERER + "' " + arguments +
-                                    " >'" + (folder / "out.txt").string() + "' 2>'" +
-                                    (folder / "err.txt").string() + "'";
+        const std::string command = "cd '" + folder.string() + "' && '" + SHADED_LETTERING_RENDERER + "' "
+            + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" + (folder / "err.txt").string()
+            + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
-                Slurp(folder / "err.txt")};
+            Slurp(folder / "err.txt")};
     }
 
     std::string Path(const std::string& name) { return (folder / name).string(); }
@@ -165,7 +165,10 @@ TEST_F(Renderer, FontOptionsReachTheLettering)
 {
     ASSERT_EQ(Render("--stop-after lettering " + Path("plain.ppm")).status, 0);
     ASSERT_EQ(Render("--stop-after lettering --font-colour FF0000 --font-style bold,italic "
-                     "--font-height -40 --font-name 'DejaVu Serif' " + Path("styled.ppm")).status, 0);
+                     "--font-height -40 --font-name 'DejaVu Serif' "
+                  + Path("styled.ppm"))
+                  .status,
+        0);
     const std::string styled = Pixels("styled.ppm");
     EXPECT_NE(styled, Pixels("plain.ppm"));
     EXPECT_NE(styled.find(std::string("\xff\x00\x00", 3)), std::string::npos); // red glyph cores

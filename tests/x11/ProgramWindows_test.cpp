@@ -10,22 +10,12 @@
 #include <iterator>
 #include <thread>
 
+#include "ProgramLayout.h"
 #include "X11Session.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kDrawingTitle = "Shade Casted on Background";
-const std::string kPanelTitle = "Control Panel";
-
-// Where the panel's buttons are, in its client area.
-struct ButtonPlace {
-    int left, top, width, height;
-};
-constexpr ButtonPlace kDraw{7, 7, 72, 33};
-constexpr ButtonPlace kExit{91, 7, 59, 33};
-constexpr ButtonPlace kFont{8, 48, 73, 33};
 
 ScreenPixels ReadPpm(const std::string& path)
 {
@@ -91,11 +81,11 @@ protected:
     void ChooseFontWithKey(const char* key)
     {
         Press(kFont);
-        const auto chooser = x.WaitForWindow("Font", 10s);
+        const auto chooser = x.WaitForWindow(kChooserTitle, 10s);
         ASSERT_TRUE(chooser) << "the font chooser did not appear";
         ASSERT_TRUE(x.WaitForFocus(*chooser, 10s)) << "the font chooser did not get the keyboard";
         x.Key(key);
-        ASSERT_TRUE(x.WaitUntilGone("Font", 10s)) << key << " did not close the font chooser";
+        ASSERT_TRUE(x.WaitUntilGone(kChooserTitle, 10s)) << key << " did not close the font chooser";
     }
 
     // Waits until the drawing window shows `expected`; returns the pixels

@@ -10,23 +10,13 @@
 #include <random>
 #include <thread>
 
+#include "ProgramLayout.h"
 #include "X11Session.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const std::string kDrawingTitle = "Shade Casted on Background";
-const std::string kPanelTitle = "Control Panel";
-const std::string kErrorDialogTitle = "Shaded Lettering";
-
-struct Place {
-    int left, top, width, height;
-};
-constexpr Place kDraw{7, 7, 72, 33};
-constexpr Place kExit{91, 7, 59, 33};
-constexpr Place kFont{8, 48, 73, 33};
 
 unsigned SoakSeed()
 {
@@ -52,7 +42,7 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     const auto panel = x.WaitForWindow(kPanelTitle, 15s);
     ASSERT_TRUE(drawing && panel);
 
-    auto press = [&](Place button) {
+    auto press = [&](ButtonPlace button) {
         const ScreenRect rect = x.Geometry(*panel);
         x.Click(rect.left + button.left + button.width / 2, rect.top + button.top + button.height / 2);
     };
@@ -77,11 +67,11 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     auto cancelFont = [&] {
         waitUntilIdle();
         press(kFont);
-        const auto chooser = x.WaitForWindow("Font", 20s);
+        const auto chooser = x.WaitForWindow(kChooserTitle, 20s);
         ASSERT_TRUE(chooser) << "the font chooser did not appear";
         ASSERT_TRUE(x.WaitForFocus(*chooser, 20s)) << "the font chooser did not get the keyboard";
         x.Key("Escape");
-        ASSERT_TRUE(x.WaitUntilGone("Font", 20s)) << "Escape did not close the font chooser";
+        ASSERT_TRUE(x.WaitUntilGone(kChooserTitle, 20s)) << "Escape did not close the font chooser";
     };
 
     // The baseline: two Draws, and the chooser opened once, which loads the
@@ -119,7 +109,8 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
             break;
         case 4:
             // From a single pixel up to larger than the picture.
-            x.Resize(*drawing, between(0, 3) == 0 ? 1 : between(1, 900), between(0, 3) == 0 ? 1 : between(1, 700));
+            x.Resize(
+                *drawing, between(0, 3) == 0 ? 1 : between(1, 900), between(0, 3) == 0 ? 1 : between(1, 700));
             ASSERT_NO_FATAL_FAILURE(stillFine("resizing the drawing window"));
             break;
         case 5:
@@ -139,7 +130,8 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     waitUntilIdle();
     ASSERT_NO_FATAL_FAILURE(stillFine("the whole run"));
     const long residentAtEnd = program.ResidentKb();
-    std::printf("%d Draws; resident %ld kB after two, %ld kB at the end\n", draws, residentAfterTwo, residentAtEnd);
+    std::printf(
+        "%d Draws; resident %ld kB after two, %ld kB at the end\n", draws, residentAfterTwo, residentAtEnd);
 #ifndef SHADED_LETTERING_SANITIZE
     // A sanitizer keeps freed memory aside on purpose, so only a plain
     // build can show that memory stays flat.
