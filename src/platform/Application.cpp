@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,9 +53,13 @@ void TApplication::Initialize(int& argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime folder and complains on every start
-        // without one.
+        // without one. The folder is used only when it really is private:
+        // ours, not a link, and closed to everyone else.
         const std::string folder = "/tmp/runtime-" + std::to_string(getuid());
-        if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+        struct stat status { };
+        mkdir(folder.c_str(), 0700);
+        if (lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid()
+            && (status.st_mode & 0777) == 0700)
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
     }
     qtApplication_ = new QApplication(argc, argv);
