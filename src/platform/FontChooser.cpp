@@ -221,7 +221,10 @@ private:
             colourBox_->addItem(Swatch(entry.colour), entry.name, QVariant::fromValue(uint(entry.colour)));
         int colour = colourBox_->findData(QVariant::fromValue(uint(opening.Color)));
         if (colour < 0) {
-            colourBox_->addItem(Swatch(opening.Color), "Custom", QVariant::fromValue(uint(opening.Color)));
+            // A colour outside the standard ones: the desktop's own window-text
+            // colour, or one set by the program.
+            const char* name = opening.Color == WindowTextColor() ? "Window Text" : "Custom";
+            colourBox_->addItem(Swatch(opening.Color), name, QVariant::fromValue(uint(opening.Color)));
             colour = colourBox_->count() - 1;
         }
         colourBox_->setCurrentIndex(colour);
