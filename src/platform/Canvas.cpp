@@ -18,6 +18,16 @@ QRect ToQRect(const TRect& rect)
     return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
 }
 
+// Glyphs are drawn without anti-aliasing: every pixel they cover takes the
+// font colour exactly, so the lettering stays recognisable by its colour at
+// any size.
+QFont CanvasFont(const TFont& font)
+{
+    QFont result = ToQFont(font);
+    result.setStyleStrategy(QFont::NoAntialias);
+    return result;
+}
+
 TRect FromQRect(const QRect& rect)
 {
     return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
@@ -58,11 +68,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (IsEmpty(bitmap_))
         return;
-    // Glyphs are drawn without anti-aliasing: every pixel they cover takes
-    // the font colour exactly, so the lettering stays recognisable by its
-    // colour at any size.
-    QFont font = ToQFont(Font);
-    font.setStyleStrategy(QFont::NoAntialias);
+    const QFont font = CanvasFont(Font);
     const QFontMetrics metrics(font);
     const QString qtext = ToQString(text);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
@@ -91,11 +97,11 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 
 int TCanvas::TextWidth(const std::string& text) const
 {
-    return QFontMetrics(ToQFont(Font)).horizontalAdvance(ToQString(text));
+    return QFontMetrics(CanvasFont(Font)).horizontalAdvance(ToQString(text));
 }
 
 int TCanvas::TextHeight(const std::string&) const
 {
-    const QFontMetrics metrics(ToQFont(Font));
+    const QFontMetrics metrics(CanvasFont(Font));
     return metrics.ascent() + metrics.descent();
 }
