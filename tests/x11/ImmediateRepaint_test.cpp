@@ -6,6 +6,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/QtBridge.h"
 #include "support/ProgramFixture.h"
@@ -19,8 +23,17 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        // Let the windows be mapped and exposed before anything is compared.
-        for (int i = 0; i < 50; ++i)
+        // Let the drawing window be mapped, exposed and painted once before
+        // anything is compared; a busy X server can take its time.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        QWindow* window = WidgetOf(*Draw2D)->windowHandle();
+        while (!(window && window->isExposed()) && std::chrono::steady_clock::now() < end) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            window = WidgetOf(*Draw2D)->windowHandle();
+        }
+        ASSERT_TRUE(window && window->isExposed()) << "the drawing window was never exposed";
+        for (int i = 0; i < 20; ++i)
             Application->ProcessMessages();
     }
 
