@@ -102,12 +102,14 @@ TEST_F(ErrorPaths, EqualWorldBoundsAndUnfittingPixels)
         EXPECT_EQ(errors.messages, std::vector<std::string>{c.error});
         EXPECT_EQ(PixelAt(300, 200), painted);
     }
+    // With an empty image the same divisions become 0 / 0.
     Draw2D->SetImageSize(0, 0);
     errors.messages.clear();
+    ClickRunning([] { Draw2D->SetWorldWindow(1, 1, 0, 1); });
     ClickRunning([] {
         Draw2D->SetWorldWindow(-2, 4, 0, 4.5);
         Draw2D->WorldX(0);
     });
-    EXPECT_EQ(errors.messages, std::vector<std::string>{kInvalid}); // 0 / 0
+    EXPECT_EQ(errors.messages, (std::vector<std::string>{kInvalid, kInvalid}));
     ExpectNextDrawWorks();
 }
