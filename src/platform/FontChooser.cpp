@@ -145,7 +145,10 @@ private:
 
         sizeEdit_->setValidator(new QIntValidator(1, 9999, sizeEdit_));
         sample_->setAlignment(Qt::AlignCenter);
-        sample_->setMinimumSize(180, 60);
+        // The sample keeps its place whatever the size shown in it; a large
+        // font is clipped, as in any chooser.
+        sample_->setMinimumSize(200, 70);
+        sample_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         faceList_->setMinimumWidth(180);
         styleList_->setMaximumWidth(120);
         sizeList_->setMaximumWidth(70);
