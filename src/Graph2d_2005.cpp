@@ -1,7 +1,5 @@
 #include "Graph2d_2005.h"
 
-#include "platform/Arithmetic.h"
-
 TDraw2D* Draw2D = nullptr;
 
 TDraw2D::TDraw2D()

@@ -1,6 +1,5 @@
 #include "FontChooser.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -17,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
 #include <cstdlib>
 
 #include "QtBridge.h"
@@ -305,7 +305,8 @@ private:
     void UpdateSample()
     {
         const TFontChoice choice = Choice();
-        buttons_->button(QDialogButtonBox::Ok)->setEnabled(!choice.Name.empty() && sizeEdit_->hasAcceptableInput());
+        buttons_->button(QDialogButtonBox::Ok)
+            ->setEnabled(!choice.Name.empty() && sizeEdit_->hasAcceptableInput());
         TFont font;
         ApplyFontChoice(font, choice, "");
         font.Color = choice.Color;

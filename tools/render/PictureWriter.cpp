@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSaveFile>
 
+#include <utility>
+
 #include "platform/Bitmap.h"
 #include "platform/QtBridge.h"
 
@@ -13,7 +15,7 @@ QByteArray Ppm(TBitmap& bitmap)
     QByteArray data = QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' '
         + QByteArray::number(bitmap.Height()) + "\n255\n";
     for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
+        const std::uint8_t* row = std::as_const(bitmap).ScanLine(y);
         for (int x = 0; x < bitmap.Width(); ++x) {
             const char rgb[3] = {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
             data.append(rgb, 3);
