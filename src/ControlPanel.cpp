@@ -117,8 +117,8 @@ void TControl_Panel::Construction(TObject*)
             image.Repaint();
         for (std::int32_t j = 0; j < W; ++j) {
             P = {j, i};
-            const Extended vertical = Divide(i * 0.5L, CH);
-            const Extended horizontal = 0.5L - Divide(j * 0.5L, CW);
+            const Extended vertical = Divide(i * 0.5_ext, CH);
+            const Extended horizontal = 0.5_ext - Divide(j * 0.5_ext, CW);
             Draw2D->Level = StoreDouble((vertical + horizontal) * 200 + 55);
             Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
             if (Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0) {
@@ -132,8 +132,8 @@ void TControl_Panel::Construction(TObject*)
                 Draw2D->Blue = TruncByte(Extended(Draw2D->Level) * 0);
             } else {
                 Draw2D->Red = TruncByte(Extended(Draw2D->Level) * 0);
-                Draw2D->Green = TruncByte(0.8L * Draw2D->Level);
-                Draw2D->Blue = TruncByte(0.8L * Draw2D->Level);
+                Draw2D->Green = TruncByte(0.8_ext * Draw2D->Level);
+                Draw2D->Blue = TruncByte(0.8_ext * Draw2D->Level);
             }
             Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
         }
@@ -166,9 +166,9 @@ void TControl_Panel::Construction(TObject*)
                 Draw2D->GetPixel(Q, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 if (IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue)) {
                     Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-                    Draw2D->Red = TruncByte(0.7L * Draw2D->Red);
-                    Draw2D->Green = TruncByte(0.7L * Draw2D->Green);
-                    Draw2D->Blue = TruncByte(0.7L * Draw2D->Blue);
+                    Draw2D->Red = TruncByte(0.7_ext * Draw2D->Red);
+                    Draw2D->Green = TruncByte(0.7_ext * Draw2D->Green);
+                    Draw2D->Blue = TruncByte(0.7_ext * Draw2D->Blue);
                     Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 }
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <limits>
 
@@ -8,12 +9,44 @@
 
 // Real arithmetic of the program: expressions are evaluated in the x87
 // extended format (64-bit significand, round to nearest, ties to even) and
-// rounded to double only where a result is stored into a double. On x86-64
-// `long double` is that format.
+// rounded to double only where a result is stored into a double. Where
+// `long double` is that format (x86), it is the hardware's; elsewhere, or
+// when the build asks for it, the same arithmetic is done in software.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64                                        \
+    && !defined(SHADED_LETTERING_SOFT_EXTENDED)
+#define SHADED_LETTERING_HARDWARE_EXTENDED 1
 using Extended = long double;
+#else
+#include "SoftExtended.h"
+using Extended = SoftExtended;
+#endif
 
 static_assert(
     std::numeric_limits<Extended>::digits == 64, "the picture is defined in 80-bit extended arithmetic");
+
+// A decimal constant at extended precision: 0.7_ext is the extended value
+// nearest to 0.7, as the x87 literal 0.7L is, whatever the compiler's own
+// long double. Numerator and power of ten are exact, so their quotient is
+// rounded once. Up to 15 digits, with or without a point.
+consteval Extended operator""_ext(const char* literal)
+{
+    double numerator = 0;
+    double denominator = 1;
+    int digits = 0;
+    bool point = false;
+    for (const char* c = literal; *c != 0; ++c) {
+        if (*c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (*c < '0' || *c > '9' || ++digits > 15)
+            throw "an _ext constant is up to 15 decimal digits with an optional point";
+        numerator = numerator * 10 + (*c - '0');
+        if (point)
+            denominator *= 10;
+    }
+    return Extended(numerator) / Extended(denominator);
+}
 
 // Puts the floating-point unit into the state the arithmetic assumes:
 // 64-bit significand and rounding to nearest.
@@ -31,19 +64,13 @@ inline Extended Divide(Extended dividend, Extended divisor)
     return dividend / divisor;
 }
 
-// Stores an extended value into a double, raising an overflow when the
-// rounded value no longer fits. The test looks at the stored bits: only an
-// infinity that did not come from an infinite value is an overflow.
-inline double StoreDouble(Extended value)
-{
-    const double stored = static_cast<double>(value);
-    if (__builtin_expect((std::bit_cast<std::uint64_t>(stored) << 1) == 0xFFE0000000000000u, 0)
-        && !__builtin_isinf(value))
-        RaiseOverflow();
-    return stored;
-}
-
 namespace arithmetic_detail {
+
+#if SHADED_LETTERING_HARDWARE_EXTENDED
+inline bool IsInfinite(Extended value)
+{
+    return __builtin_isinf(value);
+}
 
 // Rounds to an integral value, ties to even. Adding 2^63 leaves no fraction
 // bits in the 64-bit significand, so the addition itself performs the
@@ -55,21 +82,59 @@ inline Extended RoundIntegral(Extended value)
                       : (value - kNoFractionBits) + kNoFractionBits;
 }
 
+inline Extended TruncIntegral(Extended value)
+{
+    Extended integral = RoundIntegral(value);
+    if (value >= 0 && integral > value)
+        integral -= 1;
+    else if (value < 0 && integral < value)
+        integral += 1;
+    return integral;
+}
+#else
+inline bool IsInfinite(Extended value)
+{
+    return value.IsInfinite();
+}
+
+inline Extended RoundIntegral(Extended value)
+{
+    return value.RoundToIntegral();
+}
+
+inline Extended TruncIntegral(Extended value)
+{
+    return value.TruncToIntegral();
+}
+#endif
+
 inline bool WithinRoundingRange(Extended value)
 {
-    return value > -0x1p62L && value < 0x1p62L; // false for NaN as well
+    return value > -0x1p62 && value < 0x1p62; // false for NaN as well
 }
 
 // An integral extended value that fits 32 bits converts exactly through
 // double, which avoids changing the x87 control word for the conversion.
 inline std::int32_t ToInt32(Extended integral)
 {
-    if (integral < -0x1p31L || integral > 0x1p31L - 1)
+    if (integral < -0x1p31 || integral > 0x1p31 - 1)
         RaiseInvalidOperation();
     return static_cast<std::int32_t>(static_cast<double>(integral));
 }
 
 } // namespace arithmetic_detail
+
+// Stores an extended value into a double, raising an overflow when the
+// rounded value no longer fits. The test looks at the stored bits: only an
+// infinity that did not come from an infinite value is an overflow.
+inline double StoreDouble(Extended value)
+{
+    const double stored = static_cast<double>(value);
+    if (__builtin_expect((std::bit_cast<std::uint64_t>(stored) << 1) == 0xFFE0000000000000u, 0)
+        && !arithmetic_detail::IsInfinite(value))
+        RaiseOverflow();
+    return stored;
+}
 
 // Round to nearest, ties to even, into a 32-bit signed integer.
 inline std::int32_t Round(Extended value)
@@ -86,12 +151,7 @@ inline std::int32_t Trunc(Extended value)
     using namespace arithmetic_detail;
     if (!WithinRoundingRange(value))
         RaiseInvalidOperation();
-    Extended integral = RoundIntegral(value);
-    if (value >= 0 && integral > value)
-        integral -= 1;
-    else if (value < 0 && integral < value)
-        integral += 1;
-    return ToInt32(integral);
+    return ToInt32(TruncIntegral(value));
 }
 
 // A channel byte keeps the low 8 bits of a truncated level.

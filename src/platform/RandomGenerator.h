@@ -14,7 +14,7 @@ struct TRandomGenerator {
     Extended Next()
     {
         State = State * 134775813u + 1u;
-        return static_cast<Extended>(State) * 0x1p-32L;
+        return static_cast<Extended>(State) * 0x1p-32;
     }
 };
 

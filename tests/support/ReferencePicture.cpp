@@ -7,8 +7,8 @@ void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TR
     for (int i = 0; i < image.height; ++i) {
         for (int j = 0; j < image.width; ++j) {
             std::uint8_t* pixel = image.At(j, i);
-            const Extended horizontal = 0.5L - Divide(j * 0.5L, clientWidth);
-            double level = StoreDouble((Divide(i * 0.5L, clientHeight) + horizontal) * 200 + 55);
+            const Extended horizontal = 0.5_ext - Divide(j * 0.5_ext, clientWidth);
+            double level = StoreDouble((Divide(i * 0.5_ext, clientHeight) + horizontal) * 200 + 55);
             if (pixel[0] > 0 && pixel[1] > 0 && pixel[2] > 0) {
                 level = StoreDouble(random.Next() * 26 + level - 13);
                 level = level < 0 ? 0 : level > 255 ? 255 : level;
@@ -19,8 +19,8 @@ void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TR
             } else {
                 // Cyan: channel weights 0, 0.8, 0.8.
                 pixel[0] = TruncByte(Extended(level) * 0);
-                pixel[1] = TruncByte(0.8L * level);
-                pixel[2] = TruncByte(0.8L * level);
+                pixel[1] = TruncByte(0.8_ext * level);
+                pixel[2] = TruncByte(0.8_ext * level);
             }
         }
     }
@@ -31,11 +31,11 @@ void ReferenceShadow(RgbImage& image, double shear, double squash)
     const int W = image.width;
     const int H = image.height;
     // The picture's world window: x from -2 to 4, y up to 4.5, square pixels.
-    const double yMin = StoreDouble(4.5L - Divide(6.0L * H, W));
-    const double scaleX = StoreDouble(Divide(W, 6.0L));
-    const double scaleY = StoreDouble(Divide(H, 4.5L - yMin));
-    const double shiftX = StoreDouble(2.0L * scaleX);
-    const double shiftY = StoreDouble(4.5L * scaleY);
+    const double yMin = StoreDouble(Extended(4.5) - Divide(Extended(6) * H, W));
+    const double scaleX = StoreDouble(Divide(W, 6));
+    const double scaleY = StoreDouble(Divide(H, Extended(4.5) - yMin));
+    const double shiftX = StoreDouble(Extended(2) * scaleX);
+    const double shiftY = StoreDouble(Extended(4.5) * scaleY);
     // Shear across by `shear` times the height, scale the height by `squash`.
     const double matrix[3][3] = {{1, 0, 0}, {shear, squash, 0}, {0, 0, 1}};
 
@@ -55,7 +55,7 @@ void ReferenceShadow(RgbImage& image, double shear, double squash)
             if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
                 continue;
             for (int channel = 0; channel < 3; ++channel)
-                pixel[channel] = TruncByte(0.7L * pixel[channel]);
+                pixel[channel] = TruncByte(0.7_ext * pixel[channel]);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,15 @@ struct Outcome {
     std::string out;
     std::string err;
 };
+
+// FNV-1a, 64 bits: a short, stable fingerprint of a picture file.
+std::uint64_t Fingerprint(const std::string& data)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char byte : data)
+        hash = (hash ^ std::uint8_t(byte)) * 0x100000001b3u;
+    return hash;
+}
 
 std::string Slurp(const fs::path& path)
 {
@@ -39,7 +49,8 @@ protected:
     // Runs the renderer in the test's folder, so relative outputs land there.
     Outcome Render(const std::string& arguments)
     {
-        const std::string command = "cd '" + folder.string() + "' && '" + SHADED_LETTERING_RENDERER + "' "
+        const std::string command = "cd '" + folder.string() + "' && " + SHADED_LETTERING_EMULATOR + " '"
+            + SHADED_LETTERING_RENDERER + "' "
             + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" + (folder / "err.txt").string()
             + "'";
         const int status = std::system(command.c_str());
@@ -173,4 +184,30 @@ TEST_F(Renderer, FontOptionsReachTheLettering)
     EXPECT_NE(styled, Pixels("plain.ppm"));
     EXPECT_NE(styled.find(std::string("\xff\x00\x00", 3)), std::string::npos); // red glyph cores
     EXPECT_EQ(styled.find(std::string("\x00\x00\x00", 3)), std::string::npos);
+}
+
+// The pictures are defined to the bit, so every CPU must write the same
+// files: these fingerprints are of the pictures made with the x87 hardware
+// on x86-64 (Debian 12, fonts-dejavu-core standing in for the missing
+// lettering face). The same table holds for the software arithmetic and
+// for the arm64 build under emulation.
+TEST_F(Renderer, PicturesAreTheSameOnEveryCpu)
+{
+    struct Case {
+        const char* arguments;
+        std::uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {"", 0x76ea20810ab5384eu},
+        {"--draws 3", 0xa22acbc7f3382980u},
+        {"--client 420x300", 0x12a43c00cd604df2u},
+        {"--client 1000x700 --draws 2", 0xc00c6939058cfea4u},
+        {"--font-colour FF0000 --font-height -60", 0x2bbf20502cae99e4u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(Render(std::string(c.arguments) + " " + Path("picture.ppm")).status, 0);
+        EXPECT_EQ(Fingerprint(Slurp(folder / "picture.ppm")), c.fingerprint)
+            << std::hex << "0x" << Fingerprint(Slurp(folder / "picture.ppm"));
+    }
 }
