@@ -50,9 +50,8 @@ protected:
     Outcome Render(const std::string& arguments)
     {
         const std::string command = "cd '" + folder.string() + "' && " + SHADED_LETTERING_EMULATOR + " '"
-            + SHADED_LETTERING_RENDERER + "' "
-            + arguments + " >'" + (folder / "out.txt").string() + "' 2>'" + (folder / "err.txt").string()
-            + "'";
+            + SHADED_LETTERING_RENDERER + "' " + arguments + " >'" + (folder / "out.txt").string() + "' 2>'"
+            + (folder / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
             Slurp(folder / "err.txt")};
