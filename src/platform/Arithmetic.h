@@ -91,22 +91,6 @@ inline Extended TruncIntegral(Extended value)
         integral += 1;
     return integral;
 }
-#else
-inline bool IsInfinite(Extended value)
-{
-    return value.IsInfinite();
-}
-
-inline Extended RoundIntegral(Extended value)
-{
-    return value.RoundToIntegral();
-}
-
-inline Extended TruncIntegral(Extended value)
-{
-    return value.TruncToIntegral();
-}
-#endif
 
 inline bool WithinRoundingRange(Extended value)
 {
@@ -115,12 +99,30 @@ inline bool WithinRoundingRange(Extended value)
 
 // An integral extended value that fits 32 bits converts exactly through
 // double, which avoids changing the x87 control word for the conversion.
-inline std::int32_t ToInt32(Extended integral)
+inline std::int32_t ToInt32(Extended value, bool nearest)
 {
+    if (!WithinRoundingRange(value))
+        RaiseInvalidOperation();
+    const Extended integral = nearest ? RoundIntegral(value) : TruncIntegral(value);
     if (integral < -0x1p31 || integral > 0x1p31 - 1)
         RaiseInvalidOperation();
     return static_cast<std::int32_t>(static_cast<double>(integral));
 }
+#else
+inline bool IsInfinite(Extended value)
+{
+    return value.IsInfinite();
+}
+
+// In software the integral value comes out as an integer directly.
+inline std::int32_t ToInt32(Extended value, bool nearest)
+{
+    std::int64_t integer = 0;
+    if (!value.ToInteger(nearest, integer) || integer < INT32_MIN || integer > INT32_MAX)
+        RaiseInvalidOperation();
+    return static_cast<std::int32_t>(integer);
+}
+#endif
 
 } // namespace arithmetic_detail
 
@@ -139,19 +141,13 @@ inline double StoreDouble(Extended value)
 // Round to nearest, ties to even, into a 32-bit signed integer.
 inline std::int32_t Round(Extended value)
 {
-    using namespace arithmetic_detail;
-    if (!WithinRoundingRange(value))
-        RaiseInvalidOperation();
-    return ToInt32(RoundIntegral(value));
+    return arithmetic_detail::ToInt32(value, true);
 }
 
 // Truncation toward zero into a 32-bit signed integer.
 inline std::int32_t Trunc(Extended value)
 {
-    using namespace arithmetic_detail;
-    if (!WithinRoundingRange(value))
-        RaiseInvalidOperation();
-    return ToInt32(TruncIntegral(value));
+    return arithmetic_detail::ToInt32(value, false);
 }
 
 // A channel byte keeps the low 8 bits of a truncated level.

@@ -33,21 +33,18 @@ public:
 
     static constexpr SoftExtended FromBits(std::uint16_t signAndExponent, std::uint64_t significand)
     {
-        SoftExtended result;
-        result.signAndExponent_ = signAndExponent;
-        result.significand_ = significand;
-        return result;
+        return Make((signAndExponent & kSign) != 0, signAndExponent & kMaxExponent, significand);
     }
     static constexpr SoftExtended Infinity(bool negative = false)
     {
-        return FromBits((negative ? kSign : 0) | kMaxExponent, kIntegerBit);
+        return Make(negative, kMaxExponent, kIntegerBit);
     }
-    static constexpr SoftExtended NaN()
-    {
-        return FromBits(kSign | kMaxExponent, kIntegerBit | kIntegerBit >> 1);
-    }
+    static constexpr SoftExtended NaN() { return Make(true, kMaxExponent, kIntegerBit | kIntegerBit >> 1); }
 
-    constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
+    constexpr std::uint16_t SignAndExponent() const
+    {
+        return std::uint16_t((negative_ ? kSign : 0) | exponent_);
+    }
     constexpr std::uint64_t Significand() const { return significand_; }
     constexpr bool IsNaN() const { return Exponent() == kMaxExponent && (significand_ << 1) != 0; }
     constexpr bool IsInfinite() const { return Exponent() == kMaxExponent && (significand_ << 1) == 0; }
@@ -60,10 +57,20 @@ public:
     // toward zero.
     constexpr SoftExtended RoundToIntegral() const { return ToIntegral(true); }
     constexpr SoftExtended TruncToIntegral() const { return ToIntegral(false); }
+    // The same as a signed integer, for |value| < 2^62; false for anything
+    // else, NaN included.
+    constexpr bool ToInteger(bool nearest, std::int64_t& integer) const
+    {
+        if (Exponent() >= kBias + 62)
+            return false;
+        const std::uint64_t magnitude = IntegralMagnitude(nearest);
+        integer = Negative() ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+        return true;
+    }
 
     friend constexpr SoftExtended operator-(SoftExtended a)
     {
-        return FromBits(a.signAndExponent_ ^ kSign, a.significand_);
+        return Make(!a.negative_, a.exponent_, a.significand_);
     }
     friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b, false); }
     friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, b, true); }
@@ -93,11 +100,27 @@ private:
         std::uint64_t significand = 0;
     };
 
-    constexpr bool Negative() const { return (signAndExponent_ & kSign) != 0; }
-    constexpr std::int32_t Exponent() const { return signAndExponent_ & kMaxExponent; }
+    // Sign and exponent are kept apart, which saves masking them in every
+    // operation; FromBits and SignAndExponent give the hardware's layout.
+    static constexpr SoftExtended Make(bool negative, std::int32_t exponent, std::uint64_t significand)
+    {
+        SoftExtended result;
+        result.significand_ = significand;
+        result.exponent_ = std::uint16_t(exponent);
+        result.negative_ = negative;
+        return result;
+    }
+    constexpr bool Negative() const { return negative_; }
+    constexpr std::int32_t Exponent() const { return exponent_; }
     constexpr bool IsZero() const { return Exponent() == 0 && significand_ == 0; }
     constexpr bool IsFinite() const { return Exponent() != kMaxExponent; }
-    static constexpr SoftExtended Zero(bool negative) { return FromBits(negative ? kSign : 0, 0); }
+    // Finite, non-zero and not subnormal: the common case, which every
+    // operation tries first.
+    constexpr bool IsNormal() const
+    {
+        return std::uint32_t(Exponent() - 1) < std::uint32_t(kMaxExponent - 1);
+    }
+    static constexpr SoftExtended Zero(bool negative) { return Make(negative, 0, 0); }
 
     constexpr Unpacked Unpack() const
     {
@@ -111,6 +134,7 @@ private:
     // The one rounding step. value = wide * 2^(exponent - kBias - 127);
     // bits shifted out on the way here are kept as a 1 in bit 0.
     static constexpr SoftExtended RoundPack(bool negative, std::int32_t exponent, U128 wide);
+    static constexpr SoftExtended RoundPackSubnormal(bool negative, std::int32_t exponent, U128 wide);
     static constexpr SoftExtended FromMagnitude(bool negative, std::uint64_t magnitude);
     static constexpr U128 ShiftRightJam(U128 wide, std::int32_t count)
     {
@@ -120,6 +144,16 @@ private:
             return wide != 0;
         return (wide >> count) | U128((wide << (128 - count)) != 0);
     }
+    // significand * 2^63, shifted right by `gap` with the bits shifted out
+    // jammed into bit 0: the smaller addend lined up with the larger.
+    static constexpr U128 Align(std::uint64_t significand, std::int32_t gap)
+    {
+        if (gap <= 63)
+            return U128(significand) << (63 - gap);
+        if (gap < 127)
+            return (significand >> (gap - 63)) | std::uint64_t((significand << (127 - gap)) != 0);
+        return 1;
+    }
     static constexpr int CountLeadingZeros(U128 wide)
     {
         const auto high = std::uint64_t(wide >> 64);
@@ -127,40 +161,60 @@ private:
     }
     static constexpr bool RoundsUp(std::uint64_t kept, std::uint64_t rest)
     {
-        return rest > kIntegerBit || (rest == kIntegerBit && (kept & 1) != 0);
+        return (rest > kIntegerBit) | ((rest == kIntegerBit) & ((kept & 1) != 0));
     }
 
     static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract);
+    static constexpr SoftExtended AddSpecial(SoftExtended a, SoftExtended b);
+    static constexpr SoftExtended AddUnpacked(Unpacked x, Unpacked y);
+    static constexpr SoftExtended MultiplySpecial(SoftExtended a, SoftExtended b);
+    static constexpr SoftExtended MultiplyUnpacked(bool negative, Unpacked x, Unpacked y);
+    static constexpr SoftExtended DivideSpecial(SoftExtended a, SoftExtended b);
+    static constexpr SoftExtended DivideUnpacked(bool negative, Unpacked x, Unpacked y);
+    static constexpr std::uint64_t DivideWide(
+        std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder);
+    static std::uint64_t DivideWideByReciprocal(
+        std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder);
+    constexpr Unpacked Raw() const { return {Negative(), Exponent(), significand_}; }
     constexpr SoftExtended ToIntegral(bool nearest) const;
+    constexpr std::uint64_t IntegralMagnitude(bool nearest) const;
 
     std::uint64_t significand_ = 0;
-    std::uint16_t signAndExponent_ = 0;
+    std::uint16_t exponent_ = 0; // biased
+    bool negative_ = false;
 };
 
 constexpr SoftExtended SoftExtended::RoundPack(bool negative, std::int32_t exponent, U128 wide)
 {
-    if (wide == 0)
-        return Zero(negative);
-    const int shift = CountLeadingZeros(wide);
-    wide <<= shift;
-    exponent -= shift;
-    if (exponent <= 0) {
-        // Subnormal: the significand moves down to the smallest exponent.
-        wide = ShiftRightJam(wide, 1 - exponent);
-        exponent = 0;
+    if ((wide >> 127) == 0) {
+        if (wide == 0)
+            return Zero(negative);
+        const int shift = CountLeadingZeros(wide);
+        wide <<= shift;
+        exponent -= shift;
     }
+    if (exponent <= 0) [[unlikely]]
+        return RoundPackSubnormal(negative, exponent, wide);
     std::uint64_t kept = std::uint64_t(wide >> 64);
-    if (RoundsUp(kept, std::uint64_t(wide))) {
-        if (++kept == 0) {
-            kept = kIntegerBit;
-            ++exponent;
-        }
+    kept += RoundsUp(kept, std::uint64_t(wide));
+    if (kept == 0) [[unlikely]] { // rounded up to the next power of two
+        kept = kIntegerBit;
+        ++exponent;
     }
-    if (exponent == 0 && (kept & kIntegerBit) != 0)
-        exponent = 1; // a subnormal rounded up to the smallest normal value
-    if (exponent >= kMaxExponent)
+    if (exponent >= kMaxExponent) [[unlikely]]
         return Infinity(negative);
-    return FromBits(std::uint16_t((negative ? kSign : 0) | exponent), kept);
+    return Make(negative, exponent, kept);
+}
+
+// The significand moves down to the smallest exponent, and may round up
+// into the smallest normal value.
+constexpr SoftExtended SoftExtended::RoundPackSubnormal(bool negative, std::int32_t exponent, U128 wide)
+{
+    wide = ShiftRightJam(wide, 1 - exponent);
+    std::uint64_t kept = std::uint64_t(wide >> 64);
+    if (RoundsUp(kept, std::uint64_t(wide)))
+        ++kept;
+    return Make(negative, std::int32_t(kept >> 63), kept);
 }
 
 constexpr SoftExtended SoftExtended::FromMagnitude(bool negative, std::uint64_t magnitude)
@@ -168,7 +222,7 @@ constexpr SoftExtended SoftExtended::FromMagnitude(bool negative, std::uint64_t 
     if (magnitude == 0)
         return Zero(negative);
     const int shift = std::countl_zero(magnitude);
-    return FromBits(std::uint16_t((negative ? kSign : 0) | (kBias + 63 - shift)), magnitude << shift);
+    return Make(negative, kBias + 63 - shift, magnitude << shift);
 }
 
 constexpr SoftExtended::SoftExtended(std::int32_t value)
@@ -187,38 +241,42 @@ constexpr SoftExtended::SoftExtended(double value)
     const bool negative = (bits >> 63) != 0;
     const auto exponent = std::int32_t(bits >> 52 & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    if (exponent == 0x7FF)
+    if (std::uint32_t(exponent - 1) < 0x7FE)
+        *this = Make(negative, exponent - 1023 + kBias, bits << 11 | kIntegerBit);
+    else if (exponent == 0x7FF)
         *this = fraction != 0 ? NaN() : Infinity(negative);
-    else if (exponent == 0) // zero or subnormal: fraction * 2^-1074
+    else // zero or subnormal: fraction * 2^-1074
         *this = fraction == 0 ? Zero(negative) : RoundPack(negative, kBias - 1074 + 127, fraction);
-    else
-        *this = FromBits(std::uint16_t((negative ? kSign : 0) | (exponent - 1023 + kBias)),
-            (fraction | std::uint64_t(1) << 52) << 11);
 }
 
 constexpr SoftExtended::operator double() const
 {
     const std::uint64_t sign = std::uint64_t(Negative()) << 63;
-    if (IsNaN())
-        return std::numeric_limits<double>::quiet_NaN();
-    if (IsInfinite())
-        return std::bit_cast<double>(sign | std::uint64_t(0x7FF) << 52);
-    if (IsZero())
-        return std::bit_cast<double>(sign);
-    const Unpacked value = Unpack();
-    std::int32_t exponent = value.exponent - kBias + 1023;
-    // 53 of the 64 significand bits stay; a subnormal result keeps fewer.
-    std::int32_t shift = 11;
-    if (exponent <= 0) {
-        shift += 1 - exponent;
-        exponent = 0;
+    std::int32_t exponent = Exponent() - kBias + 1023;
+    std::int32_t shift = 11; // 53 of the 64 significand bits stay
+    std::uint64_t significand = significand_;
+    if (!IsNormal() || std::uint32_t(exponent - 1) >= 0x7FE - 1) [[unlikely]] {
+        if (IsNaN())
+            return std::numeric_limits<double>::quiet_NaN();
+        if (!IsFinite() || exponent >= 0x7FF)
+            return std::bit_cast<double>(sign | std::uint64_t(0x7FF) << 52);
+        if (IsZero())
+            return std::bit_cast<double>(sign);
+        const Unpacked value = Unpack();
+        significand = value.significand;
+        exponent = value.exponent - kBias + 1023;
+        if (exponent <= 0) {
+            // A subnormal double keeps fewer bits.
+            const U128 wide = ShiftRightJam(U128(significand) << 64, shift + 1 - exponent);
+            std::uint64_t kept = std::uint64_t(wide >> 64);
+            if (RoundsUp(kept, std::uint64_t(wide)))
+                ++kept; // up to the smallest normal double, whose bits follow on
+            return std::bit_cast<double>(sign | kept);
+        }
     }
-    const U128 wide = ShiftRightJam(U128(value.significand) << 64, shift);
-    std::uint64_t kept = std::uint64_t(wide >> 64);
-    if (RoundsUp(kept, std::uint64_t(wide)))
+    std::uint64_t kept = significand >> shift;
+    if (RoundsUp(kept, significand << (64 - shift)))
         ++kept;
-    if (exponent == 0) // subnormal, or rounded up to the smallest normal
-        return std::bit_cast<double>(sign | kept);
     if (kept == std::uint64_t(1) << 53) {
         kept >>= 1;
         ++exponent;
@@ -233,18 +291,29 @@ constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool su
 {
     if (subtract)
         b = -b;
+    if (a.IsNormal() && b.IsNormal()) [[likely]]
+        return AddUnpacked(a.Raw(), b.Raw());
+    // Adding a zero is common enough (a matrix with zeros) to be handled here.
+    if (b.IsZero())
+        return a.IsZero() ? Zero(a.Negative() && b.Negative()) : a;
+    if (a.IsZero())
+        return b;
+    return AddSpecial(a, b);
+}
+
+constexpr SoftExtended SoftExtended::AddSpecial(SoftExtended a, SoftExtended b)
+{
     if (a.IsNaN() || b.IsNaN())
         return NaN();
     if (!a.IsFinite())
         return !b.IsFinite() && a.Negative() != b.Negative() ? NaN() : a;
     if (!b.IsFinite())
         return b;
-    if (b.IsZero())
-        return a.IsZero() ? Zero(a.Negative() && b.Negative()) : a;
-    if (a.IsZero())
-        return b;
-    Unpacked x = a.Unpack();
-    Unpacked y = b.Unpack();
+    return AddUnpacked(a.Unpack(), b.Unpack());
+}
+
+constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
+{
     if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
         const Unpacked larger = y;
         y = x;
@@ -252,7 +321,7 @@ constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool su
     }
     // One bit of headroom for a carry, 63 below for the smaller operand.
     const U128 larger = U128(x.significand) << 63;
-    const U128 smaller = ShiftRightJam(U128(y.significand) << 63, x.exponent - y.exponent);
+    const U128 smaller = Align(y.significand, x.exponent - y.exponent);
     if (x.negative == y.negative)
         return RoundPack(x.negative, x.exponent + 1, larger + smaller);
     const U128 difference = larger - smaller;
@@ -261,52 +330,125 @@ constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool su
 
 constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
+    if (b.exponent_ == SoftExtended::kBias && !b.negative_ && b.significand_ == SoftExtended::kIntegerBit)
+        return a.IsNaN() ? SoftExtended::NaN() : a; // times one, exactly
+    if (a.IsNormal() && b.IsNormal()) [[likely]]
+        return SoftExtended::MultiplyUnpacked(a.Negative() != b.Negative(), a.Raw(), b.Raw());
+    // So is multiplying by a zero.
+    if ((a.IsZero() && b.IsFinite()) || (b.IsZero() && a.IsFinite()))
+        return SoftExtended::Zero(a.Negative() != b.Negative());
+    return SoftExtended::MultiplySpecial(a, b);
+}
+
+constexpr SoftExtended SoftExtended::MultiplySpecial(SoftExtended a, SoftExtended b)
+{
     const bool negative = a.Negative() != b.Negative();
     if (a.IsNaN() || b.IsNaN())
-        return SoftExtended::NaN();
+        return NaN();
     if (!a.IsFinite() || !b.IsFinite())
-        return a.IsZero() || b.IsZero() ? SoftExtended::NaN() : SoftExtended::Infinity(negative);
+        return a.IsZero() || b.IsZero() ? NaN() : Infinity(negative);
     if (a.IsZero() || b.IsZero())
-        return SoftExtended::Zero(negative);
-    const SoftExtended::Unpacked x = a.Unpack();
-    const SoftExtended::Unpacked y = b.Unpack();
-    return SoftExtended::RoundPack(negative, x.exponent + y.exponent - SoftExtended::kBias + 1,
-        SoftExtended::U128(x.significand) * y.significand);
+        return Zero(negative);
+    return MultiplyUnpacked(negative, a.Unpack(), b.Unpack());
+}
+
+constexpr SoftExtended SoftExtended::MultiplyUnpacked(bool negative, Unpacked x, Unpacked y)
+{
+    return RoundPack(negative, x.exponent + y.exponent - kBias + 1, U128(x.significand) * y.significand);
 }
 
 constexpr SoftExtended operator/(SoftExtended a, SoftExtended b)
 {
-    using U128 = SoftExtended::U128;
+    if (!a.IsNormal() || !b.IsNormal()) [[unlikely]]
+        return SoftExtended::DivideSpecial(a, b);
+    return SoftExtended::DivideUnpacked(a.Negative() != b.Negative(), a.Raw(), b.Raw());
+}
+
+constexpr SoftExtended SoftExtended::DivideSpecial(SoftExtended a, SoftExtended b)
+{
     const bool negative = a.Negative() != b.Negative();
     if (a.IsNaN() || b.IsNaN() || (!a.IsFinite() && !b.IsFinite()) || (a.IsZero() && b.IsZero()))
-        return SoftExtended::NaN();
+        return NaN();
     if (!a.IsFinite() || b.IsZero())
-        return SoftExtended::Infinity(negative);
+        return Infinity(negative);
     if (!b.IsFinite() || a.IsZero())
-        return SoftExtended::Zero(negative);
-    const SoftExtended::Unpacked x = a.Unpack();
-    const SoftExtended::Unpacked y = b.Unpack();
-    // The quotient of the significands lies in (1/2, 2): 2^65 times it has
-    // 65 or 66 bits, which leaves at least one bit below the 64 kept; the
-    // remainder tells whether anything lies below that.
-    const U128 dividend = U128(x.significand) << 64;
-    U128 quotient = dividend / y.significand;
-    U128 remainder = (dividend % y.significand) << 1;
-    quotient <<= 1;
-    if (remainder >= y.significand) {
-        quotient |= 1;
-        remainder -= y.significand;
+        return Zero(negative);
+    return DivideUnpacked(negative, a.Unpack(), b.Unpack());
+}
+
+// high * 2^64 divided by a divisor with its top bit set, for high below the
+// divisor: the quotient, which fits 64 bits, and the remainder.
+constexpr std::uint64_t SoftExtended::DivideWide(
+    std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder)
+{
+    if (!std::is_constant_evaluated())
+        return DivideWideByReciprocal(high, divisor, remainder);
+    const auto quotient = std::uint64_t((U128(high) << 64) / divisor);
+    remainder = 0 - quotient * divisor;
+    return quotient;
+}
+
+// A 128-bit division is slow, and a Draw divides by the same few values
+// again and again, so their reciprocals are kept and a division becomes two
+// multiplications and a correction (Moller and Granlund, "Improved division
+// by invariant integers", 2011).
+inline std::uint64_t SoftExtended::DivideWideByReciprocal(
+    std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder)
+{
+    struct Reciprocal {
+        std::uint64_t divisor = 0;
+        std::uint64_t inverse = 0; // floor((2^128 - 1) / divisor) - 2^64
+    };
+    thread_local Reciprocal kept[2];
+    thread_local unsigned older = 0;
+    Reciprocal* reciprocal = &kept[0];
+    if (kept[0].divisor != divisor) {
+        reciprocal = &kept[1];
+        if (kept[1].divisor != divisor) {
+            reciprocal = &kept[older];
+            older ^= 1;
+            *reciprocal = {divisor, std::uint64_t(~U128(0) / divisor)};
+        }
     }
-    return SoftExtended::RoundPack(
-        negative, x.exponent - y.exponent + SoftExtended::kBias + 1, quotient << 61 | U128(remainder != 0));
+    const U128 estimate = U128(reciprocal->inverse) * high + (U128(high + 1) << 64);
+    auto quotient = std::uint64_t(estimate >> 64);
+    remainder = 0 - quotient * divisor;
+    if (remainder > std::uint64_t(estimate)) {
+        --quotient;
+        remainder += divisor;
+    }
+    if (remainder >= divisor) {
+        ++quotient;
+        remainder -= divisor;
+    }
+    return quotient;
+}
+
+constexpr SoftExtended SoftExtended::DivideUnpacked(bool negative, Unpacked x, Unpacked y)
+{
+    // The quotient of the significands lies in (1/2, 2), so 2^65 times it
+    // has 65 or 66 bits: at least one below the 64 kept, and the remainder
+    // tells whether anything lies below that. The top bit comes first, so
+    // that the long division's remainder always fits 64 bits.
+    const std::uint64_t divisor = y.significand;
+    const std::uint64_t top = x.significand >= divisor ? 1 : 0;
+    const std::uint64_t partial = x.significand - (top != 0 ? divisor : 0);
+    std::uint64_t remainder = 0;
+    const std::uint64_t middle = DivideWide(partial, divisor, remainder);
+    std::uint64_t last = 0;
+    if (remainder >= divisor - remainder) { // twice the remainder reaches the divisor
+        last = 1;
+        remainder -= divisor - remainder;
+    }
+    const U128 quotient = (U128(top) << 65) | (U128(middle) << 1) | last;
+    return RoundPack(negative, x.exponent - y.exponent + kBias + 1, quotient << 61 | U128(remainder != 0));
 }
 
 constexpr bool operator==(SoftExtended a, SoftExtended b)
 {
-    if (a.IsNaN() || b.IsNaN())
-        return false;
-    return (a.IsZero() && b.IsZero())
-        || (a.signAndExponent_ == b.signAndExponent_ && a.significand_ == b.significand_);
+    if (a.exponent_ == b.exponent_ && a.negative_ == b.negative_ && a.significand_ == b.significand_)
+        return !a.IsNaN();
+    return a.IsZero() && b.IsZero();
 }
 
 constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
@@ -325,21 +467,24 @@ constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
     return smaller != a.Negative() ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 
-constexpr SoftExtended SoftExtended::ToIntegral(bool nearest) const
+// For |value| < 2^63.
+constexpr std::uint64_t SoftExtended::IntegralMagnitude(bool nearest) const
 {
-    if (!IsFinite() || IsZero())
-        return *this;
-    const Unpacked value = Unpack();
-    const std::int32_t fractionBits = kBias + 63 - value.exponent;
-    if (fractionBits <= 0)
-        return *this; // already integral
-    if (fractionBits > 64) // below one half
-        return Zero(value.negative);
-    std::uint64_t integral = fractionBits == 64 ? 0 : value.significand >> fractionBits;
-    const std::uint64_t fraction = value.significand << (64 - fractionBits);
+    const std::int32_t fractionBits = kBias + 63 - Exponent();
+    if (fractionBits > 64) // below one half, or zero or subnormal
+        return 0;
+    std::uint64_t integral = fractionBits == 64 ? 0 : significand_ >> fractionBits;
+    const std::uint64_t fraction = fractionBits == 0 ? 0 : significand_ << (64 - fractionBits);
     if (nearest && RoundsUp(integral, fraction))
         ++integral;
-    return FromMagnitude(value.negative, integral);
+    return integral;
+}
+
+constexpr SoftExtended SoftExtended::ToIntegral(bool nearest) const
+{
+    if (!IsFinite() || Exponent() >= kBias + 63)
+        return *this; // already integral, or not a number
+    return FromMagnitude(Negative(), IntegralMagnitude(nearest));
 }
 
 // Tests and the arithmetic helpers ask for these as for any real type.

@@ -378,6 +378,15 @@ TEST(SoftExtended, IntegralRoundingAndTruncationMatchTheHardware)
         }
         ASSERT_TRUE(Same(Soft(value).RoundToIntegral(), __builtin_rintl(value))) << std::hexfloat << value;
         ASSERT_TRUE(Same(Soft(value).TruncToIntegral(), __builtin_truncl(value))) << std::hexfloat << value;
+        std::int64_t rounded = 0;
+        std::int64_t truncated = 0;
+        const bool inRange = std::fabs(value) < 0x1p62L;
+        ASSERT_EQ(Soft(value).ToInteger(true, rounded), inRange) << std::hexfloat << value;
+        ASSERT_EQ(Soft(value).ToInteger(false, truncated), inRange) << std::hexfloat << value;
+        if (inRange) {
+            ASSERT_EQ(rounded, std::int64_t(__builtin_rintl(value))) << std::hexfloat << value;
+            ASSERT_EQ(truncated, std::int64_t(__builtin_truncl(value))) << std::hexfloat << value;
+        }
     }
 }
 
