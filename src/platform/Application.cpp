@@ -8,12 +8,66 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <xcb/xcb.h>
 
 #include "Arithmetic.h"
 #include "QtBridge.h"
 
 namespace {
+
 TApplication TheApplication;
+
+// Environment variables with which Qt scales windows and their contents to a
+// screen's pixel density. The layouts are in device pixels, one per layout
+// pixel, so these are cleared before Qt reads them.
+constexpr const char* kScalingVariables[] = {
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",
+    "QT_AUTO_SCREEN_SCALE_FACTOR",
+    "QT_SCALE_FACTOR_ROUNDING_POLICY",
+    "QT_DPI_ADJUSTMENT_POLICY",
+    "QT_USE_PHYSICAL_DPI",
+    "QT_DEVICE_PIXEL_RATIO",
+    "QT_FONT_DPI",
+};
+
+void NeutraliseScaling()
+{
+    for (const char* variable : kScalingVariables)
+        qunsetenv(variable);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+std::string ProgramName(int argc, char** argv)
+{
+    return argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "program";
+}
+
+// Qt ends the process with an abort when its platform can't start, and
+// advises reinstalling. While the application object is made, that becomes
+// one plain line and exit status 1; Qt's own lines are held back.
+std::string StartingProgram;
+
+void PlatformFailure(QtMsgType type, const QMessageLogContext&, const QString&)
+{
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "%s: cannot start: the Qt platform plugin \"%s\" could not be loaded\n",
+        StartingProgram.c_str(), qgetenv("QT_QPA_PLATFORM").constData());
+    std::_Exit(1);
+}
+
+} // namespace
+
+std::string DisplayProblem()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return "there is no display to show its windows on (DISPLAY is not set)";
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed ? "cannot open display " + display.toStdString() : std::string();
 }
 
 TApplication* const Application = &TheApplication;
@@ -34,22 +88,18 @@ void TApplication::Initialize(int& argc, char** argv)
     SetUpFloatingPointUnit();
     if (qtApplication_)
         return;
-    // The windows are laid out in device pixels, whatever the screen's
-    // pixel density.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            const std::string program
-                = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
-            std::fprintf(stderr,
-                "%s: there is no display to show its windows on (DISPLAY is not set).\n"
-                "Start it from a graphical session, or under Xvfb.\n",
-                program.c_str());
+    NeutraliseScaling();
+    const std::string program = ProgramName(argc, argv);
+    // Windows are placed at fixed screen positions, which only X11 honours.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        if (const std::string problem = DisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+            if (qEnvironmentVariableIsEmpty("DISPLAY"))
+                std::fputs("Start it from a graphical session, or under Xvfb.\n", stderr);
             std::exit(1);
         }
-        // Windows are placed at fixed screen positions, which only X11
-        // honours.
-        qputenv("QT_QPA_PLATFORM", "xcb");
     }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime folder and complains on every start
@@ -62,7 +112,10 @@ void TApplication::Initialize(int& argc, char** argv)
             && (status.st_mode & 0777) == 0700)
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
     }
+    StartingProgram = program;
+    const QtMessageHandler previous = qInstallMessageHandler(PlatformFailure);
     qtApplication_ = new QApplication(argc, argv);
+    qInstallMessageHandler(previous);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -19,8 +19,10 @@ public:
     ~TApplication();
 
     // Sets up the window system and the floating-point unit. Must run before
-    // any form is created. Without a display to show windows on, it says so
-    // and ends the process.
+    // any form is created. Scaling to the screen's pixel density is switched
+    // off, whatever the environment asks. Without a display to show windows
+    // on, or a platform Qt can start, it says so in one line and ends the
+    // process with status 1.
     void Initialize(int& argc, char** argv);
 
     // Creates a form. The reference is set before the form's OnCreate runs;
@@ -71,6 +73,10 @@ private:
 };
 
 extern TApplication* const Application;
+
+// Why windows can't be shown on the X display DISPLAY names, or an empty
+// text when they can.
+std::string DisplayProblem();
 
 // Ends the process at once, with the given exit code; nothing after the
 // call runs.

@@ -3,8 +3,7 @@
 #include <QWidget>
 
 #include "QtBridge.h"
-
-const char* const kWantedOuterSize = "wantedOuterSize";
+#include "WindowPlacement.h"
 
 QWidget* WidgetOf(const TControl& control)
 {
@@ -43,37 +42,46 @@ int TControl::Height() const
     return widget_->frameGeometry().height();
 }
 
+// Qt places a window by its frame but sizes its client area; the frame, once
+// a window manager has given one, is what the outer size adds to it. Until
+// then a window's placement keeps what was asked, to apply it again.
+
 void TControl::SetLeft(int left)
 {
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).AskLeft(left);
     widget_->move(left, Top());
 }
 
 void TControl::SetTop(int top)
 {
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).AskTop(top);
     widget_->move(Left(), top);
 }
 
 void TControl::SetWidth(int width)
 {
-    SetBounds(Left(), Top(), width, Height());
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).AskOuterWidth(width);
+    const int frame = widget_->frameGeometry().width() - widget_->width();
+    widget_->resize(qMax(0, width - frame), widget_->height());
 }
 
 void TControl::SetHeight(int height)
 {
-    SetBounds(Left(), Top(), Width(), height);
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).AskOuterHeight(height);
+    const int frame = widget_->frameGeometry().height() - widget_->height();
+    widget_->resize(widget_->width(), qMax(0, height - frame));
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    // Qt sizes the client area; the frame, once the window system has
-    // given one, is what the outer size adds to it.
-    const QSize frame = widget_->frameGeometry().size() - widget_->size();
-    widget_->move(left, top);
-    widget_->resize(qMax(0, width - frame.width()), qMax(0, height - frame.height()));
-    // A window learns its frame only when it is shown; it then keeps this
-    // outer size unless its client size is set meanwhile.
-    if (widget_->isWindow())
-        widget_->setProperty(kWantedOuterSize, QSize(width, height));
+    SetLeft(left);
+    SetTop(top);
+    SetWidth(width);
+    SetHeight(height);
 }
 
 bool TControl::Visible() const

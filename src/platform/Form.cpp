@@ -2,12 +2,11 @@
 
 #include <QCloseEvent>
 #include <QPalette>
-#include <QShowEvent>
-#include <QVariant>
 #include <QWidget>
 
 #include "Application.h"
 #include "QtBridge.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -19,17 +18,6 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QWidget::showEvent(event);
-        const QSize wanted = property(kWantedOuterSize).toSize();
-        const QSize frame = frameGeometry().size() - size();
-        if (wanted.isValid() && !frame.isNull()) {
-            setProperty(kWantedOuterSize, QVariant());
-            resize(wanted - frame);
-        }
-    }
-
     void closeEvent(QCloseEvent* event) override
     {
         // Closing the main window ends the program; any other window
@@ -74,14 +62,14 @@ int TForm::ClientHeight() const
 void TForm::SetClientWidth(int width)
 {
     QWidget* widget = WidgetOf(*this);
-    widget->setProperty(kWantedOuterSize, QVariant());
+    WindowPlacement::Of(widget).AskClientWidth(width);
     widget->resize(width, widget->height());
 }
 
 void TForm::SetClientHeight(int height)
 {
     QWidget* widget = WidgetOf(*this);
-    widget->setProperty(kWantedOuterSize, QVariant());
+    WindowPlacement::Of(widget).AskClientHeight(height);
     widget->resize(widget->width(), height);
 }
 

@@ -38,9 +38,6 @@ inline std::string FromQString(const QString& text)
 // for it) at the pixel size its height asks for.
 QFont ToQFont(const TFont& font);
 
-// Widget property: the outer size a window keeps once its frame is known.
-extern const char* const kWantedOuterSize;
-
 // The widget behind a control.
 QWidget* WidgetOf(const TControl& control);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,18 +40,47 @@ int DifferingPixels(const ScreenPixels& a, const ScreenPixels& b)
     return differing;
 }
 
+// Where the layouts put the windows: the panel's frame and outer size, the
+// drawing window's frame and its client size.
+constexpr ScreenRect kPanelOuter{24, 43, 172, 144};
+constexpr int kDrawingLeft = 220;
+constexpr int kDrawingTop = 40;
+constexpr int kDrawingClientWidth = 658;
+constexpr int kDrawingClientHeight = 529;
+
+bool operator==(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+
 class ProgramWindows : public testing::Test {
 protected:
+    // The command that starts the program.
+    virtual std::vector<std::string> Command() const { return {SHADED_LETTERING_PROGRAM}; }
+
     void SetUp() override
     {
         ASSERT_TRUE(x.Connected()) << "these tests need an X server (DISPLAY)";
-        program.emplace(std::vector<std::string>{SHADED_LETTERING_PROGRAM});
+        program.emplace(Command());
         const auto found = x.WaitForWindow(kDrawingTitle, 15s);
         ASSERT_TRUE(found) << "the drawing window did not appear";
         drawing = *found;
         const auto panelFound = x.WaitForWindow(kPanelTitle, 15s);
         ASSERT_TRUE(panelFound) << "the control panel did not appear";
         panel = *panelFound;
+        // A window manager frames the windows a moment after they appear,
+        // and the program then puts them where the layouts say.
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!InPlace() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+    }
+
+    bool InPlace()
+    {
+        const ScreenRect outer = x.OuterGeometry(drawing);
+        const ScreenRect client = x.Geometry(drawing);
+        return x.OuterGeometry(panel) == kPanelOuter && outer.left == kDrawingLeft && outer.top == kDrawingTop
+            && client.width == kDrawingClientWidth && client.height == kDrawingClientHeight;
     }
 
     void Press(ButtonPlace button)
@@ -88,6 +118,7 @@ protected:
         ASSERT_TRUE(x.WaitUntilGone(kChooserTitle, 10s)) << key << " did not close the font chooser";
     }
 
+public:
     // Waits until the drawing window shows `expected`; returns the pixels
     // that still differ when the time is up.
     int WaitForPicture(const ScreenPixels& expected, std::chrono::milliseconds timeout)
@@ -103,6 +134,7 @@ protected:
         return differing;
     }
 
+protected:
     X11Session x;
     std::optional<ChildProcess> program;
     unsigned long drawing = 0;
@@ -111,22 +143,59 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramWindows, StartWithBothWindowsInPlaceAndAWhitePicture)
+// Positions are of the outer frame, as a window manager draws it; without
+// one, the frame is the client area.
+void ExpectInPlaceWithAWhitePicture(
+    ProgramWindows& test, X11Session& x, unsigned long panel, unsigned long drawing)
 {
-    const ScreenRect panelRect = x.Geometry(panel);
-    EXPECT_EQ(panelRect.left, 24);
-    EXPECT_EQ(panelRect.top, 43);
-    EXPECT_EQ(panelRect.width, 172);
-    EXPECT_EQ(panelRect.height, 144);
+    if (std::getenv("SHADED_LETTERING_EXPECT_FRAMES")) {
+        EXPECT_GT(x.Frame(panel).top, 0) << "no window manager framed the control panel";
+        EXPECT_GT(x.Frame(drawing).top, 0) << "no window manager framed the drawing window";
+    }
+    const ScreenRect panelOuter = x.OuterGeometry(panel);
+    EXPECT_EQ(panelOuter.left, kPanelOuter.left);
+    EXPECT_EQ(panelOuter.top, kPanelOuter.top);
+    EXPECT_EQ(panelOuter.width, kPanelOuter.width);
+    EXPECT_EQ(panelOuter.height, kPanelOuter.height);
 
-    const ScreenRect drawingRect = x.Geometry(drawing);
-    EXPECT_EQ(drawingRect.left, 220);
-    EXPECT_EQ(drawingRect.top, 40);
-    EXPECT_EQ(drawingRect.width, 658);
-    EXPECT_EQ(drawingRect.height, 529);
+    const ScreenRect drawingOuter = x.OuterGeometry(drawing);
+    EXPECT_EQ(drawingOuter.left, kDrawingLeft);
+    EXPECT_EQ(drawingOuter.top, kDrawingTop);
+    const ScreenRect drawingClient = x.Geometry(drawing);
+    EXPECT_EQ(drawingClient.width, kDrawingClientWidth);
+    EXPECT_EQ(drawingClient.height, kDrawingClientHeight);
 
     const ScreenPixels white{658, 529, std::vector<unsigned char>(658 * 529 * 3, 255)};
-    EXPECT_EQ(WaitForPicture(white, 10s), 0);
+    EXPECT_EQ(test.WaitForPicture(white, 10s), 0);
+}
+
+TEST_F(ProgramWindows, StartWithBothWindowsInPlaceAndAWhitePicture)
+{
+    ExpectInPlaceWithAWhitePicture(*this, x, panel, drawing);
+}
+
+// Desktops set these for dense screens; the layouts are in device pixels
+// and stay so.
+class ScaledEnvironment : public ProgramWindows {
+protected:
+    std::vector<std::string> Command() const override
+    {
+        return {"/usr/bin/env", "QT_SCALE_FACTOR=2", "QT_SCREEN_SCALE_FACTORS=2",
+            "QT_AUTO_SCREEN_SCALE_FACTOR=1", "QT_ENABLE_HIGHDPI_SCALING=1", SHADED_LETTERING_PROGRAM};
+    }
+};
+
+TEST_F(ScaledEnvironment, WindowsAndPictureAreNotScaled)
+{
+    ExpectInPlaceWithAWhitePicture(*this, x, panel, drawing);
+}
+
+TEST_F(ProgramWindows, MovesAfterStartUpAreTheUsers)
+{
+    x.Move(drawing, 300, 120);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(x.OuterGeometry(drawing).left, kDrawingLeft);
+    EXPECT_EQ(x.Geometry(drawing).width, kDrawingClientWidth);
 }
 
 TEST_F(ProgramWindows, ExitEndsTheProgramWithCodeZero)

@@ -52,11 +52,19 @@ X11Session::~X11Session()
 
 std::optional<unsigned long> X11Session::FindWindow(const std::string& title)
 {
+    XSync(display_, False);
+    return FindWindowBelow(DefaultRootWindow(display_), title, 3);
+}
+
+// Under a window manager a program's window sits inside the manager's frame
+// window, a level or two below the root.
+std::optional<unsigned long> X11Session::FindWindowBelow(
+    unsigned long parentWindow, const std::string& title, int levels)
+{
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    XSync(display_, False);
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+    if (levels == 0 || !XQueryTree(display_, parentWindow, &root, &parent, &children, &count))
         return std::nullopt;
     std::optional<unsigned long> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
@@ -69,6 +77,8 @@ std::optional<unsigned long> X11Session::FindWindow(const std::string& title)
                 found = children[i];
             XFree(name);
         }
+        if (!found)
+            found = FindWindowBelow(children[i], title, levels - 1);
     }
     if (children)
         XFree(children);
@@ -133,6 +143,33 @@ ScreenRect X11Session::Geometry(unsigned long window)
     Window child = 0;
     XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
+}
+
+FrameExtents X11Session::Frame(unsigned long window)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    FrameExtents frame;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+            XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        frame = {int(values[0]), int(values[1]), int(values[2]), int(values[3])};
+    }
+    if (data)
+        XFree(data);
+    return frame;
+}
+
+ScreenRect X11Session::OuterGeometry(unsigned long window)
+{
+    const ScreenRect client = Geometry(window);
+    const FrameExtents frame = Frame(window);
+    return {client.left - frame.left, client.top - frame.top, client.width + frame.left + frame.right,
+        client.height + frame.top + frame.bottom};
 }
 
 ScreenPixels X11Session::Grab(unsigned long window)

@@ -20,6 +20,15 @@ struct ScreenRect {
     int height = 0;
 };
 
+// What a window manager's frame adds on each side of a window, as it
+// reports in _NET_FRAME_EXTENTS; all 0 without a manager.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
 // Pixels as red, green, blue bytes, rows top-down.
 struct ScreenPixels {
     int width = 0;
@@ -47,6 +56,9 @@ public:
 
     // The window's client area on the screen.
     ScreenRect Geometry(unsigned long window);
+    // The window with its frame, if a window manager has framed it.
+    ScreenRect OuterGeometry(unsigned long window);
+    FrameExtents Frame(unsigned long window);
     ScreenPixels Grab(unsigned long window);
 
     // A left click at a point of the screen.
@@ -61,6 +73,7 @@ public:
 
 private:
     std::optional<unsigned long> FindWindow(const std::string& title);
+    std::optional<unsigned long> FindWindowBelow(unsigned long parent, const std::string& title, int levels);
 
     _XDisplay* display_ = nullptr;
 };

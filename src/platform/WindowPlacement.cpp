@@ -1,0 +1,121 @@
+#include "WindowPlacement.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+constexpr int kPollMilliseconds = 20;
+constexpr int kPolls = 100; // two seconds
+} // namespace
+
+WindowPlacement& WindowPlacement::Of(QWidget* window)
+{
+    // Not findChild: without a meta-object of its own, this class can't be
+    // told from other children that way.
+    for (QObject* child : window->children()) {
+        if (auto* placement = dynamic_cast<WindowPlacement*>(child))
+            return *placement;
+    }
+    return *new WindowPlacement(window);
+}
+
+WindowPlacement::WindowPlacement(QWidget* window)
+    : QObject(window)
+    , window_(window)
+{
+    window->installEventFilter(this);
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        if (--pollsLeft_ <= 0)
+            poll_.stop();
+        ApplyOnceFramed();
+    });
+}
+
+void WindowPlacement::AskLeft(int left)
+{
+    left_ = left;
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskTop(int top)
+{
+    top_ = top;
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskOuterWidth(int width)
+{
+    width_ = {width, true};
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskOuterHeight(int height)
+{
+    height_ = {height, true};
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskClientWidth(int width)
+{
+    width_ = {width, false};
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskClientHeight(int height)
+{
+    height_ = {height, false};
+    ApplyOnceFramed();
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            pollsLeft_ = kPolls;
+            poll_.start();
+            ApplyOnceFramed(); // a platform may know the frame at once
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            ApplyOnceFramed();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlacement::ApplyOnceFramed()
+{
+    const bool asked = left_ || top_ || width_.pixels >= 0 || height_.pixels >= 0;
+    const QWindow* handle = window_->windowHandle();
+    if (!asked || !handle || !window_->isVisible() || handle->frameMargins().isNull())
+        return;
+    const QMargins frame = handle->frameMargins();
+    // The size asked for, not the current one: that may be left over from
+    // before the frame was known.
+    QSize client = window_->size();
+    if (width_.pixels >= 0)
+        client.setWidth(qMax(0, width_.outer ? width_.pixels - frame.left() - frame.right() : width_.pixels));
+    if (height_.pixels >= 0)
+        client.setHeight(
+            qMax(0, height_.outer ? height_.pixels - frame.top() - frame.bottom() : height_.pixels));
+    const QPoint frameTopLeft = window_->frameGeometry().topLeft();
+    left_ = left_.value_or(frameTopLeft.x());
+    top_ = top_.value_or(frameTopLeft.y());
+    const QPoint frameAt(*left_, *top_);
+    // Forgotten first: the resize and the move send events of their own.
+    left_.reset();
+    top_.reset();
+    width_ = {};
+    height_ = {};
+    poll_.stop();
+    window_->resize(client);
+    // A window's position is its frame's, once the frame is known.
+    window_->move(frameAt);
+}
