@@ -47,6 +47,7 @@ std::string ProgramName(int argc, char** argv)
 // advises reinstalling. While the application object is made, that becomes
 // one plain line and exit status 1; Qt's own lines are held back.
 std::string StartingProgram;
+int StartFailureStatus = 1;
 
 void PlatformFailure(QtMsgType type, const QMessageLogContext&, const QString&)
 {
@@ -54,7 +55,7 @@ void PlatformFailure(QtMsgType type, const QMessageLogContext&, const QString&)
         return;
     std::fprintf(stderr, "%s: cannot start: the Qt platform plugin \"%s\" could not be loaded\n",
         StartingProgram.c_str(), qgetenv("QT_QPA_PLATFORM").constData());
-    std::_Exit(1);
+    std::_Exit(StartFailureStatus);
 }
 
 } // namespace
@@ -83,7 +84,7 @@ TApplication::~TApplication()
         static_cast<void>(form.release());
 }
 
-void TApplication::Initialize(int& argc, char** argv)
+void TApplication::Initialize(int& argc, char** argv, int failureStatus)
 {
     SetUpFloatingPointUnit();
     if (qtApplication_)
@@ -98,7 +99,7 @@ void TApplication::Initialize(int& argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
             if (qEnvironmentVariableIsEmpty("DISPLAY"))
                 std::fputs("Start it from a graphical session, or under Xvfb.\n", stderr);
-            std::exit(1);
+            std::exit(failureStatus);
         }
     }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -113,6 +114,7 @@ void TApplication::Initialize(int& argc, char** argv)
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
     }
     StartingProgram = program;
+    StartFailureStatus = failureStatus;
     const QtMessageHandler previous = qInstallMessageHandler(PlatformFailure);
     qtApplication_ = new QApplication(argc, argv);
     qInstallMessageHandler(previous);

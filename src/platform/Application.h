@@ -22,8 +22,8 @@ public:
     // any form is created. Scaling to the screen's pixel density is switched
     // off, whatever the environment asks. Without a display to show windows
     // on, or a platform Qt can start, it says so in one line and ends the
-    // process with status 1.
-    void Initialize(int& argc, char** argv);
+    // process with `failureStatus`.
+    void Initialize(int& argc, char** argv, int failureStatus = 1);
 
     // Creates a form. The reference is set before the form's OnCreate runs;
     // the first form whose creation completes becomes the main window.

@@ -1,77 +1,7 @@
 // The headless renderer as a command: its arguments, exit statuses and
 // files, run as a separate process.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace fs = std::filesystem;
-
-namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// FNV-1a, 64 bits: a short, stable fingerprint of a picture file.
-std::uint64_t Fingerprint(const std::string& data)
-{
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char byte : data)
-        hash = (hash ^ std::uint8_t(byte)) * 0x100000001b3u;
-    return hash;
-}
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-class Renderer : public testing::Test {
-protected:
-    Renderer()
-        : folder(fs::temp_directory_path() / ("render-test-" + std::to_string(getpid())))
-    {
-        fs::create_directories(folder);
-    }
-    ~Renderer() override { fs::remove_all(folder); }
-
-    // Runs the renderer in the test's folder, so relative outputs land there.
-    Outcome Render(const std::string& arguments)
-    {
-        const std::string command = "cd '" + folder.string() + "' && " + SHADED_LETTERING_EMULATOR + " '"
-            + SHADED_LETTERING_RENDERER + "' " + arguments + " >'" + (folder / "out.txt").string() + "' 2>'"
-            + (folder / "err.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
-            Slurp(folder / "err.txt")};
-    }
-
-    std::string Path(const std::string& name) { return (folder / name).string(); }
-
-    // The picture of a PPM file, without its header.
-    std::string Pixels(const std::string& name)
-    {
-        const std::string data = Slurp(folder / name);
-        const std::string header = "P6\n658 529\n255\n";
-        EXPECT_EQ(data.substr(0, header.size()), header);
-        return data.size() > header.size() ? data.substr(header.size()) : "";
-    }
-
-    fs::path folder;
-};
-
-} // namespace
+#include "RendererFixture.h"
 
 TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
 {
@@ -94,6 +24,15 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
         {"--frobnicate picture.png", "unknown option"},
         {"picture.png other.png", "one too many"},
         {"picture.png --draws", "needs a value"},
+        {"--draws 10001 picture.png", "from 1 to 10000"},
+        {"--client 16385x1 picture.png", "at most 16384x16384"},
+        {"--client 1x16385 picture.png", "at most 16384x16384"},
+        {"--client 99999999999x1 picture.png", "--client"},
+        {"--format gif picture.png", "--format takes png or ppm"},
+        {"picture", "or --format must say which"},
+        {"-- --draws", "must end in .png or .ppm"},
+        {"-.png", "unknown option '-.png' (a file named so goes after --)"},
+        {"- picture.png", "one too many"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -109,7 +48,7 @@ TEST_F(Renderer, HelpAndVersion)
 {
     const Outcome help = Render("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Usage: shaded-lettering-render [options] OUTPUT"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: shaded-lettering-render [options] [--] OUTPUT"), std::string::npos);
     const Outcome version = Render("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("shaded-lettering-render ", 0), 0u);

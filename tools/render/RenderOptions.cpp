@@ -1,8 +1,11 @@
 #include "RenderOptions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace {
@@ -15,14 +18,30 @@ bool EndsWith(std::string text, const std::string& suffix)
         && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::optional<int> ParseInt(const std::string& text, int lowest)
+std::optional<int> ParseInt(const std::string& text, int lowest, int highest)
 {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || text.empty() || value < lowest)
+    if (error != std::errc() || stop != end || text.empty() || value < lowest || value > highest)
         return std::nullopt;
     return value;
+}
+
+// A device, FIFO or socket: written straight to, and named without an ending.
+bool IsExistingNonFile(const std::string& path)
+{
+    struct stat status { };
+    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+std::optional<RenderOptions::Format> ParseFormat(const std::string& text)
+{
+    if (text == "png")
+        return RenderOptions::Format::Png;
+    if (text == "ppm")
+        return RenderOptions::Format::Ppm;
+    return std::nullopt;
 }
 
 std::optional<TColor> ParseColour(const std::string& text)
@@ -58,26 +77,37 @@ std::optional<TFontStyles> ParseStyle(const std::string& text)
 
 std::string RenderUsage()
 {
-    return "Usage: shaded-lettering-render [options] OUTPUT\n"
-           "Presses Draw as the program does and writes the picture to OUTPUT\n"
-           "(.png, or .ppm for binary P6).\n"
+    return "Usage: shaded-lettering-render [options] [--] OUTPUT\n"
+           "Presses Draw as the program does and writes the picture to OUTPUT: a file\n"
+           "ending in .png or .ppm (binary P6), written whole or not at all; an existing\n"
+           "device, FIFO or socket, written straight to; or - for standard output.\n"
            "\n"
-           "  --draws N             press Draw N times, each on top of the last (default 1)\n"
+           "  --draws N             press Draw N times, each on top of the last\n"
+           "                        (default 1, at most 10000)\n"
            "  --client WxH          client size of the drawing window during the Draws\n"
-           "                        (default 658x529; the image stays 658 x 529)\n"
+           "                        (default 658x529, at most 16384x16384, the largest\n"
+           "                        window X makes; the image stays 658 x 529)\n"
            "  --font-name NAME      lettering face (default Lucida Sans)\n"
            "  --font-height N       positive: cell height, negative: character height,\n"
            "                        in pixels (default 93)\n"
            "  --font-colour RRGGBB  lettering colour (default 000000)\n"
            "  --font-style LIST     comma-separated: bold, italic, underline, strikeout\n"
            "  --stop-after STAGE    end the last Draw after lettering or composition\n"
+           "  --format FORMAT       png or ppm, whatever OUTPUT ends in (default: from\n"
+           "                        OUTPUT's ending; png for - and devices)\n"
            "  --show                show the windows on the display while drawing\n"
            "  --timings             print 'draw K: M ms' for every Draw on standard error\n"
+           "  --quiet               no progress line\n"
            "  --help                show this help\n"
            "  --version             show the version\n"
+           "  --                    what follows is OUTPUT, even if it starts with -\n"
            "\n"
-           "Exit status: 0 on success, 1 when a Draw raised an error (the picture as it\n"
-           "stood is still written), 2 for bad arguments or an output that can't be written.\n";
+           "With more than one Draw and standard error on a terminal, a progress line\n"
+           "shows the Draw under way and the time left.\n"
+           "\n"
+           "Exit status: 0 on success; 1 when a Draw raised an error (the picture as it\n"
+           "stood is still written); 2 for bad arguments, an output that can't be\n"
+           "written, or no usable display for --show.\n";
 }
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
@@ -89,13 +119,23 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         return parsed;
     };
 
+    bool optionsEnded = false;
+    std::optional<RenderOptions::Format> format;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         auto value = [&]() -> const std::string& { return arguments[++i]; };
         auto needsValue = [&](const char* name) { return fail(std::string(name) + " needs a value"); };
 
-        if (argument == "--help") {
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            if (!options.output.empty())
+                return fail("only one OUTPUT can be written; '" + argument + "' is one too many");
+            if (argument.empty())
+                return fail("OUTPUT can't be an empty name");
+            options.output = argument;
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
@@ -103,22 +143,37 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
             options.show = true;
         } else if (argument == "--timings") {
             options.timings = true;
+        } else if (argument == "--quiet") {
+            options.quiet = true;
+        } else if (argument == "--format") {
+            if (!hasValue)
+                return needsValue("--format");
+            format = ParseFormat(value());
+            if (!format)
+                return fail("--format takes png or ppm, not '" + arguments[i] + "'");
         } else if (argument == "--draws") {
             if (!hasValue)
                 return needsValue("--draws");
-            const auto draws = ParseInt(value(), 1);
+            const auto draws = ParseInt(value(), 1, RenderOptions::kMaxDraws);
             if (!draws)
-                return fail("--draws takes a whole number of at least 1, not '" + arguments[i] + "'");
+                return fail("--draws takes a whole number from 1 to "
+                    + std::to_string(RenderOptions::kMaxDraws) + ", not '" + arguments[i] + "'");
             options.draws = *draws;
         } else if (argument == "--client") {
             if (!hasValue)
                 return needsValue("--client");
             const std::string& size = value();
             const auto x = size.find('x');
-            const auto width = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x), 0);
-            const auto height = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0);
+            constexpr int kMax = RenderOptions::kMaxClientSide;
+            const auto width
+                = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x), 0, INT32_MAX);
+            const auto height
+                = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0, INT32_MAX);
             if (!width || !height)
                 return fail("--client takes WIDTHxHEIGHT in pixels, such as 658x529, not '" + size + "'");
+            if (*width > kMax || *height > kMax)
+                return fail("--client is at most " + std::to_string(kMax) + "x" + std::to_string(kMax)
+                    + ", the largest window X makes, not '" + size + "'");
             options.clientWidth = width;
             options.clientHeight = height;
         } else if (argument == "--font-name") {
@@ -130,8 +185,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--font-height") {
             if (!hasValue)
                 return needsValue("--font-height");
-            const auto height = ParseInt(value(), -10000);
-            if (!height || *height == 0 || *height > 10000)
+            const auto height = ParseInt(value(), -10000, 10000);
+            if (!height || *height == 0)
                 return fail(
                     "--font-height takes a non-zero whole number of pixels, not '" + arguments[i] + "'");
             options.fontHeight = height;
@@ -158,12 +213,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
                 options.stopAfter = RenderOptions::Stage::Composition;
             else
                 return fail("--stop-after takes lettering or composition, not '" + stage + "'");
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return fail("unknown option '" + argument + "'");
-        } else if (options.output.empty()) {
-            options.output = argument;
         } else {
-            return fail("only one OUTPUT can be written; '" + argument + "' is one too many");
+            return fail("unknown option '" + argument + "' (a file named so goes after --)");
         }
     }
 
@@ -171,12 +222,15 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         return parsed;
     if (options.output.empty())
         return fail("no OUTPUT given");
-    if (EndsWith(options.output, ".png"))
+    if (format)
+        options.format = *format;
+    else if (EndsWith(options.output, ".png") || options.output == "-" || IsExistingNonFile(options.output))
         options.format = RenderOptions::Format::Png;
     else if (EndsWith(options.output, ".ppm"))
         options.format = RenderOptions::Format::Ppm;
     else
-        return fail("OUTPUT must end in .png or .ppm, not '" + options.output + "'");
+        return fail(
+            "OUTPUT must end in .png or .ppm, or --format must say which, not '" + options.output + "'");
     return parsed;
 }
 

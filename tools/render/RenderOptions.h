@@ -11,6 +11,13 @@ struct RenderOptions {
     enum class Stage { Complete, Lettering, Composition };
     enum class Format { Png, Ppm };
 
+    // Bounds checked before anything is drawn. X makes no window larger
+    // than 16384 pixels across or down; 10000 Draws take well under a day
+    // even under emulation.
+    static constexpr int kMaxClientSide = 16384;
+    static constexpr int kMaxDraws = 10000;
+
+    // A file, an existing device, FIFO or socket, or "-" for standard output.
     std::string output;
     Format format = Format::Png;
     int draws = 1;
@@ -23,6 +30,7 @@ struct RenderOptions {
     Stage stopAfter = Stage::Complete;
     bool show = false;
     bool timings = false;
+    bool quiet = false;
     bool help = false;
     bool version = false;
 };

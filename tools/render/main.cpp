@@ -1,6 +1,8 @@
 // shaded-lettering-render: builds the program's two windows with the
 // program's own code, presses Draw as a user would, and writes the picture.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "ControlPanel.h"
+#include "DrawProgress.h"
 #include "Graph2d_2005.h"
 #include "PictureWriter.h"
 #include "RenderOptions.h"
@@ -64,9 +67,22 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    if (!options.show)
+    // Everything that can be checked is checked before the first Draw.
+    if (const std::string problem = CheckOutput(options.output); !problem.empty()) {
+        std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", options.output.c_str(),
+            problem.c_str());
+        return 2;
+    }
+    if (!options.show) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application->Initialize(argc, argv);
+    } else if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+               !platform || *platform == 0 || std::string(platform) == "xcb") {
+        if (const std::string problem = DisplayProblem(); !problem.empty()) {
+            std::fprintf(stderr, "shaded-lettering-render: --show: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    Application->Initialize(argc, argv, 2);
 
     std::string drawError;
     bool stopped = false;
@@ -89,18 +105,24 @@ int main(int argc, char* argv[])
     Application->ProcessMessages();
 
     int repaints = 0;
+    DrawProgress progress(options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO));
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
         if (draw == options.draws && options.stopAfter != RenderOptions::Stage::Complete)
             StopLastDrawAfter(options.stopAfter, repaints, stopped);
+        progress.Starting(draw);
         const auto start = std::chrono::steady_clock::now();
         Control_Panel->Button1.Click();
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (options.timings)
-            std::fprintf(stderr, "draw %d: %.1f ms\n", draw,
-                std::chrono::duration<double, std::milli>(elapsed).count());
+        const double milliseconds
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        progress.Finished(milliseconds);
+        if (options.timings) {
+            progress.Clear();
+            std::fprintf(stderr, "draw %d: %.1f ms\n", draw, milliseconds);
+        }
         if (options.show)
             Application->ProcessMessages();
     }
+    progress.Clear();
 
     const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
     if (!writeError.empty()) {

@@ -1,0 +1,157 @@
+// Where the renderer writes: files whole or not at all, devices, FIFOs and
+// standard output straight; failures named by their cause and found before
+// any drawing; and the progress line, only on a terminal.
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <fcntl.h>
+#include <future>
+#include <pty.h>
+
+#include "RendererFixture.h"
+
+namespace {
+
+bool IsRoot()
+{
+    return geteuid() == 0;
+}
+
+int CountLines(const std::string& text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+TEST_F(Renderer, FifoAndStandardOutputAreWrittenStraight)
+{
+    ASSERT_EQ(Render("--format ppm " + Path("file.ppm")).status, 0);
+    const std::string picture = Slurp(folder / "file.ppm");
+
+    // A FIFO stays a FIFO, and its reader gets the whole picture.
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&] { return Slurp(folder / "fifo"); });
+    EXPECT_EQ(Render("--format ppm fifo").status, 0);
+    EXPECT_EQ(reader.get(), picture);
+    struct stat status { };
+    ASSERT_EQ(stat(Path("fifo").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+    // "-" is standard output, PNG unless --format says otherwise; "--" lets
+    // a file be named "-.png".
+    const Outcome ppm = Render("--format ppm -");
+    EXPECT_EQ(ppm.status, 0);
+    EXPECT_EQ(ppm.out, picture);
+    const Outcome png = Render("-");
+    EXPECT_EQ(png.status, 0);
+    EXPECT_EQ(png.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(Render("-- -.png").status, 0);
+    EXPECT_EQ(Slurp(folder / "-.png"), png.out);
+}
+
+TEST_F(Renderer, DeviceNodeAndLinksToItSurvive)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "making a device node needs root";
+    // The null device, made in the test's own folder.
+    ASSERT_EQ(mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(symlink("null", Path("link").c_str()), 0);
+    for (const char* output : {"null", "link"}) {
+        SCOPED_TRACE(output);
+        const Outcome run = Render(output);
+        EXPECT_EQ(run.status, 0) << run.err;
+        struct stat status { };
+        ASSERT_EQ(stat(Path("null").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        ASSERT_EQ(lstat(Path("link").c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+    }
+}
+
+TEST_F(Renderer, BadOutputFailsBeforeAnyDraw)
+{
+    fs::create_directories(folder / "folder.png");
+    struct Case {
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing/picture.png", "No such file or directory"},
+        {"folder.png", "Is a directory"},
+        {"out.txt/picture.png", "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome run = Render(std::string("--timings --draws 5 ") + c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+            "shaded-lettering-render: cannot write '" + std::string(c.output) + "': " + c.reason + "\n");
+    }
+}
+
+TEST_F(Renderer, FullDiskIsNamedAndLeavesNothing)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    fs::create_directories(folder / "small");
+    if (mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const Outcome run = Render(Path("small/picture.png"));
+    const bool empty = fs::is_empty(folder / "small");
+    umount(Path("small").c_str());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+        "shaded-lettering-render: cannot write '" + Path("small/picture.png")
+            + "': No space left on device\n");
+    EXPECT_TRUE(empty);
+}
+
+TEST_F(Renderer, ShowWithoutADisplayIsStatusTwoInOneLine)
+{
+    for (const char* environment : {"-u DISPLAY", "DISPLAY=:4317", "DISPLAY=:4317 QT_QPA_PLATFORM=xcb"}) {
+        SCOPED_TRACE(environment);
+        const Outcome run = Render("--show " + Path("picture.png"), environment);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(CountLines(run.err), 1) << run.err;
+        EXPECT_NE(run.err.find("--show: "), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder / "picture.png"));
+    }
+}
+
+TEST_F(Renderer, ProgressIsShownOnATerminalOnly)
+{
+    // On a pseudo-terminal: one line rewritten in place, cleared at the end.
+    const auto onTerminal = [&](const std::string& arguments) {
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            const std::string command = Command(arguments);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, std::size_t(got));
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(terminal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+        return seen;
+    };
+    const std::string shown = onTerminal("--draws 3 " + Path("picture.png"));
+    EXPECT_NE(shown.find("\rDraw 1 of 3\033[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\rDraw 3 of 3, about "), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+    EXPECT_EQ(onTerminal("--quiet --draws 3 " + Path("picture.png")), "");
+    EXPECT_EQ(onTerminal(Path("picture.png")), ""); // one Draw needs none
+
+    // Into a file: nothing of it, and the timings as they were.
+    const Outcome logged = Render("--timings --draws 3 " + Path("picture.png"));
+    EXPECT_EQ(logged.status, 0);
+    EXPECT_EQ(logged.err.find("Draw "), std::string::npos) << logged.err;
+    EXPECT_EQ(CountLines(logged.err), 3) << logged.err;
+}
