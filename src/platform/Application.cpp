@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,9 @@ void TApplication::Initialize(int& argc, char** argv, int failureStatus)
     const QtMessageHandler previous = qInstallMessageHandler(PlatformFailure);
     qtApplication_ = new QApplication(argc, argv);
     qInstallMessageHandler(previous);
+    // Desktops match the windows with the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName("org.shadedlettering.ShadedLettering");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.shadedlettering.ShadedLettering"));
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -114,7 +114,10 @@ std::string WriteWhole(const std::string& path, const QByteArray& data)
     std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
     if (error)
         target = path;
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (target.parent_path() / hidden).string();
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0)
         return std::strerror(errno);
