@@ -34,42 +34,6 @@ WindowPlacement::WindowPlacement(QWidget* window)
     });
 }
 
-void WindowPlacement::AskLeft(int left)
-{
-    left_ = left;
-    ApplyOnceFramed();
-}
-
-void WindowPlacement::AskTop(int top)
-{
-    top_ = top;
-    ApplyOnceFramed();
-}
-
-void WindowPlacement::AskOuterWidth(int width)
-{
-    width_ = {width, true};
-    ApplyOnceFramed();
-}
-
-void WindowPlacement::AskOuterHeight(int height)
-{
-    height_ = {height, true};
-    ApplyOnceFramed();
-}
-
-void WindowPlacement::AskClientWidth(int width)
-{
-    width_ = {width, false};
-    ApplyOnceFramed();
-}
-
-void WindowPlacement::AskClientHeight(int height)
-{
-    height_ = {height, false};
-    ApplyOnceFramed();
-}
-
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_) {

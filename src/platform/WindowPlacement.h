@@ -23,12 +23,36 @@ public:
     // Each wish replaces the one before it, and is applied at once when the
     // frame is already known. Ask before moving or resizing: those send
     // events on which the wishes are applied.
-    void AskLeft(int left);
-    void AskTop(int top);
-    void AskOuterWidth(int width);
-    void AskOuterHeight(int height);
-    void AskClientWidth(int width);
-    void AskClientHeight(int height);
+    void AskLeft(int left)
+    {
+        left_ = left;
+        ApplyOnceFramed();
+    }
+    void AskTop(int top)
+    {
+        top_ = top;
+        ApplyOnceFramed();
+    }
+    void AskOuterWidth(int width)
+    {
+        width_ = {width, true};
+        ApplyOnceFramed();
+    }
+    void AskOuterHeight(int height)
+    {
+        height_ = {height, true};
+        ApplyOnceFramed();
+    }
+    void AskClientWidth(int width)
+    {
+        width_ = {width, false};
+        ApplyOnceFramed();
+    }
+    void AskClientHeight(int height)
+    {
+        height_ = {height, false};
+        ApplyOnceFramed();
+    }
 
 private:
     explicit WindowPlacement(QWidget* window);
