@@ -14,12 +14,14 @@
 #endif
 
 // A real in the x87 extended format, computed with integers, for CPUs whose
-// long double is another format. The layout is the hardware's: a sign, a
-// 15-bit biased exponent and a 64-bit significand whose top bit is the
-// integer bit (clear only in zero and subnormals). Every operation is exact
-// up to one rounding, to nearest with ties to even, done in one place:
-// RoundPack. Infinities and NaNs exist so that overflow and the error rules
-// behave as on the hardware; NaN payloads are not kept.
+// long double is another format. It holds what the hardware's format holds:
+// a sign, a 15-bit biased exponent and a 64-bit significand whose top bit is
+// the integer bit (clear only in zero and subnormals). Every operation is
+// exact up to one rounding, to nearest with ties to even, and rounding to
+// this format is done in one place, RoundPack; a store to double and a
+// conversion to an integer round in their own short steps. Infinities and
+// NaNs exist so that overflow and the error rules behave as on the
+// hardware; NaN payloads are not kept.
 class SoftExtended {
 public:
     constexpr SoftExtended() = default;

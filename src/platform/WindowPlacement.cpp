@@ -7,7 +7,7 @@
 namespace {
 
 constexpr int kPollMilliseconds = 20;
-constexpr int kPolls = 100; // two seconds
+constexpr int kPolls = 250; // five seconds
 } // namespace
 
 WindowPlacement& WindowPlacement::Of(QWidget* window)
@@ -28,9 +28,13 @@ WindowPlacement::WindowPlacement(QWidget* window)
     window->installEventFilter(this);
     poll_.setInterval(kPollMilliseconds);
     connect(&poll_, &QTimer::timeout, this, [this] {
-        if (--pollsLeft_ <= 0)
-            poll_.stop();
         ApplyOnceFramed();
+        if (--pollsLeft_ > 0)
+            return;
+        // No frame came: there is no window manager, or one that does not
+        // say. What start-up asked is done as far as it can be, and a later
+        // move must not bring the old wishes back over the user's.
+        Forget();
     });
 }
 
@@ -74,12 +78,17 @@ void WindowPlacement::ApplyOnceFramed()
     top_ = top_.value_or(frameTopLeft.y());
     const QPoint frameAt(*left_, *top_);
     // Forgotten first: the resize and the move send events of their own.
+    Forget();
+    window_->resize(client);
+    // A window's position is its frame's, once the frame is known.
+    window_->move(frameAt);
+}
+
+void WindowPlacement::Forget()
+{
     left_.reset();
     top_.reset();
     width_ = {};
     height_ = {};
     poll_.stop();
-    window_->resize(client);
-    // A window's position is its frame's, once the frame is known.
-    window_->move(frameAt);
 }

@@ -59,6 +59,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Applies what was asked if the frame is known, then forgets it.
     void ApplyOnceFramed();
+    void Forget();
 
     struct Extent {
         int pixels = -1; // -1: nothing asked
