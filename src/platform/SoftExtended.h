@@ -188,13 +188,17 @@ private:
 
 constexpr SoftExtended SoftExtended::RoundPack(bool negative, std::int32_t exponent, U128 wide)
 {
-    if ((wide >> 127) == 0) {
+    // The top word is non-zero after nearly every operation; its leading
+    // zeros are then counted and shifted out without a branch.
+    if ((wide >> 64) == 0) [[unlikely]] {
         if (wide == 0)
             return Zero(negative);
-        const int shift = CountLeadingZeros(wide);
-        wide <<= shift;
-        exponent -= shift;
+        wide <<= 64;
+        exponent -= 64;
     }
+    const int shift = std::countl_zero(std::uint64_t(wide >> 64));
+    wide <<= shift;
+    exponent -= shift;
     if (exponent <= 0) [[unlikely]]
         return RoundPackSubnormal(negative, exponent, wide);
     std::uint64_t kept = std::uint64_t(wide >> 64);
@@ -243,12 +247,14 @@ constexpr SoftExtended::SoftExtended(double value)
     const bool negative = (bits >> 63) != 0;
     const auto exponent = std::int32_t(bits >> 52 & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    if (std::uint32_t(exponent - 1) < 0x7FE)
-        *this = Make(negative, exponent - 1023 + kBias, bits << 11 | kIntegerBit);
+    // Normal values and zeros, the usual ones, take no branch.
+    const bool zero = (bits << 1) == 0;
+    if (std::uint32_t(exponent - 1) < 0x7FE || zero)
+        *this = Make(negative, zero ? 0 : exponent - 1023 + kBias, zero ? 0 : bits << 11 | kIntegerBit);
     else if (exponent == 0x7FF)
         *this = fraction != 0 ? NaN() : Infinity(negative);
-    else // zero or subnormal: fraction * 2^-1074
-        *this = fraction == 0 ? Zero(negative) : RoundPack(negative, kBias - 1074 + 127, fraction);
+    else // subnormal: fraction * 2^-1074
+        *this = RoundPack(negative, kBias - 1074 + 127, fraction);
 }
 
 constexpr SoftExtended::operator double() const
@@ -277,8 +283,7 @@ constexpr SoftExtended::operator double() const
         }
     }
     std::uint64_t kept = significand >> shift;
-    if (RoundsUp(kept, significand << (64 - shift)))
-        ++kept;
+    kept += RoundsUp(kept, significand << (64 - shift));
     if (kept == std::uint64_t(1) << 53) {
         kept >>= 1;
         ++exponent;
@@ -316,11 +321,10 @@ constexpr SoftExtended SoftExtended::AddSpecial(SoftExtended a, SoftExtended b)
 
 constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
 {
-    if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
-        const Unpacked larger = y;
-        y = x;
-        x = larger;
-    }
+    const bool swap = x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand);
+    const Unpacked first = swap ? y : x;
+    y = swap ? x : y;
+    x = first;
     // One bit of headroom for a carry, 63 below for the smaller operand.
     const U128 larger = U128(x.significand) << 63;
     const U128 smaller = Align(y.significand, x.exponent - y.exponent);
@@ -332,8 +336,6 @@ constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
 
 constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
-    if (b.exponent_ == SoftExtended::kBias && !b.negative_ && b.significand_ == SoftExtended::kIntegerBit)
-        return a.IsNaN() ? SoftExtended::NaN() : a; // times one, exactly
     if (a.IsNormal() && b.IsNormal()) [[likely]]
         return SoftExtended::MultiplyUnpacked(a.Negative() != b.Negative(), a.Raw(), b.Raw());
     // So is multiplying by a zero.
@@ -437,11 +439,9 @@ constexpr SoftExtended SoftExtended::DivideUnpacked(bool negative, Unpacked x, U
     const std::uint64_t partial = x.significand - (top != 0 ? divisor : 0);
     std::uint64_t remainder = 0;
     const std::uint64_t middle = DivideWide(partial, divisor, remainder);
-    std::uint64_t last = 0;
-    if (remainder >= divisor - remainder) { // twice the remainder reaches the divisor
-        last = 1;
-        remainder -= divisor - remainder;
-    }
+    // One more bit: does twice the remainder reach the divisor?
+    const std::uint64_t last = remainder >= divisor - remainder ? 1 : 0;
+    remainder = last != 0 ? remainder - (divisor - remainder) : remainder << 1;
     const U128 quotient = (U128(top) << 65) | (U128(middle) << 1) | last;
     return RoundPack(negative, x.exponent - y.exponent + kBias + 1, quotient << 61 | U128(remainder != 0));
 }
