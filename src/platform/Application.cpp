@@ -46,7 +46,8 @@ std::string ProgramName(int argc, char** argv)
 
 // Qt ends the process with an abort when its platform can't start, and
 // advises reinstalling. While the application object is made, that becomes
-// one plain line and exit status 1; Qt's own lines are held back.
+// one plain line and the start-up failure status; Qt's own lines are held
+// back.
 std::string StartingProgram;
 int StartFailureStatus = 1;
 
