@@ -38,8 +38,7 @@ void ReportPerPixel(benchmark::State& state)
 }
 
 // Thrown from the repaint observer to end a Draw once its timed span is over.
-struct StopDraw {
-};
+struct StopDraw { };
 
 // Times the span of a Draw between two immediate repaints (0: its start,
 // -1: its end); the Draw stops there.
@@ -164,7 +163,8 @@ void BM_DrawOverTightLoops(benchmark::State& state)
 
         drawSeconds += std::chrono::duration<double>(drawStop - drawStart).count();
         tightSeconds += std::chrono::duration<double>(tightStop - tightStart).count();
-        state.SetIterationTime(std::chrono::duration<double>(drawStop - drawStart + tightStop - tightStart).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(drawStop - drawStart + tightStop - tightStart).count());
     }
     state.counters["draw_ms"] = 1e3 * drawSeconds / double(state.iterations());
     state.counters["tight_ms"] = 1e3 * tightSeconds / double(state.iterations());
@@ -183,7 +183,8 @@ int main(int argc, char** argv)
     Application->SetErrorDialog([](const std::string&) {});
     Application->CreateForm(Control_Panel);
     Application->ProcessMessages();
-    benchmark::AddCustomContext("platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
+    benchmark::AddCustomContext(
+        "platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
