@@ -63,7 +63,7 @@ void TControl::SetTop(int top)
 void TControl::SetWidth(int width)
 {
     if (widget_->isWindow())
-        WindowPlacement::Of(widget_).AskOuterWidth(width);
+        WindowPlacement::Of(widget_).AskWidth(width, WindowPlacement::Size::Outer);
     const int frame = widget_->frameGeometry().width() - widget_->width();
     widget_->resize(qMax(0, width - frame), widget_->height());
 }
@@ -71,7 +71,7 @@ void TControl::SetWidth(int width)
 void TControl::SetHeight(int height)
 {
     if (widget_->isWindow())
-        WindowPlacement::Of(widget_).AskOuterHeight(height);
+        WindowPlacement::Of(widget_).AskHeight(height, WindowPlacement::Size::Outer);
     const int frame = widget_->frameGeometry().height() - widget_->height();
     widget_->resize(widget_->width(), qMax(0, height - frame));
 }

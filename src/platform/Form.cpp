@@ -62,14 +62,14 @@ int TForm::ClientHeight() const
 void TForm::SetClientWidth(int width)
 {
     QWidget* widget = WidgetOf(*this);
-    WindowPlacement::Of(widget).AskClientWidth(width);
+    WindowPlacement::Of(widget).AskWidth(width, WindowPlacement::Size::Client);
     widget->resize(width, widget->height());
 }
 
 void TForm::SetClientHeight(int height)
 {
     QWidget* widget = WidgetOf(*this);
-    WindowPlacement::Of(widget).AskClientHeight(height);
+    WindowPlacement::Of(widget).AskHeight(height, WindowPlacement::Size::Client);
     widget->resize(widget->width(), height);
 }
 

@@ -38,6 +38,30 @@ WindowPlacement::WindowPlacement(QWidget* window)
     });
 }
 
+void WindowPlacement::AskLeft(int left)
+{
+    left_ = left;
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskTop(int top)
+{
+    top_ = top;
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskWidth(int pixels, Size size)
+{
+    width_ = {pixels, size};
+    ApplyOnceFramed();
+}
+
+void WindowPlacement::AskHeight(int pixels, Size size)
+{
+    height_ = {pixels, size};
+    ApplyOnceFramed();
+}
+
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_) {
@@ -69,10 +93,11 @@ void WindowPlacement::ApplyOnceFramed()
     // before the frame was known.
     QSize client = window_->size();
     if (width_.pixels >= 0)
-        client.setWidth(qMax(0, width_.outer ? width_.pixels - frame.left() - frame.right() : width_.pixels));
+        client.setWidth(qMax(
+            0, width_.size == Size::Outer ? width_.pixels - frame.left() - frame.right() : width_.pixels));
     if (height_.pixels >= 0)
-        client.setHeight(
-            qMax(0, height_.outer ? height_.pixels - frame.top() - frame.bottom() : height_.pixels));
+        client.setHeight(qMax(
+            0, height_.size == Size::Outer ? height_.pixels - frame.top() - frame.bottom() : height_.pixels));
     const QPoint frameTopLeft = window_->frameGeometry().topLeft();
     left_ = left_.value_or(frameTopLeft.x());
     top_ = top_.value_or(frameTopLeft.y());

@@ -23,36 +23,11 @@ public:
     // Each wish replaces the one before it, and is applied at once when the
     // frame is already known. Ask before moving or resizing: those send
     // events on which the wishes are applied.
-    void AskLeft(int left)
-    {
-        left_ = left;
-        ApplyOnceFramed();
-    }
-    void AskTop(int top)
-    {
-        top_ = top;
-        ApplyOnceFramed();
-    }
-    void AskOuterWidth(int width)
-    {
-        width_ = {width, true};
-        ApplyOnceFramed();
-    }
-    void AskOuterHeight(int height)
-    {
-        height_ = {height, true};
-        ApplyOnceFramed();
-    }
-    void AskClientWidth(int width)
-    {
-        width_ = {width, false};
-        ApplyOnceFramed();
-    }
-    void AskClientHeight(int height)
-    {
-        height_ = {height, false};
-        ApplyOnceFramed();
-    }
+    enum class Size { Outer, Client };
+    void AskLeft(int left);
+    void AskTop(int top);
+    void AskWidth(int pixels, Size size);
+    void AskHeight(int pixels, Size size);
 
 private:
     explicit WindowPlacement(QWidget* window);
@@ -63,7 +38,7 @@ private:
 
     struct Extent {
         int pixels = -1; // -1: nothing asked
-        bool outer = false;
+        Size size = Size::Client;
     };
 
     QWidget* window_;

@@ -47,6 +47,13 @@ void StopLastDrawAfter(RenderOptions::Stage stage, int& repaints, bool& stopped)
     };
 }
 
+// Says why OUTPUT can't be written; the exit status for it.
+int CannotWrite(const std::string& output, const std::string& reason)
+{
+    std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", output.c_str(), reason.c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -68,11 +75,8 @@ int main(int argc, char* argv[])
     }
 
     // Everything that can be checked is checked before the first Draw.
-    if (const std::string problem = CheckOutput(options.output); !problem.empty()) {
-        std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", options.output.c_str(),
-            problem.c_str());
-        return 2;
-    }
+    if (const std::string problem = CheckOutput(options.output); !problem.empty())
+        return CannotWrite(options.output, problem);
     if (!options.show) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -125,11 +129,8 @@ int main(int argc, char* argv[])
     progress.Clear();
 
     const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
-    if (!writeError.empty()) {
-        std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", options.output.c_str(),
-            writeError.c_str());
-        return 2;
-    }
+    if (!writeError.empty())
+        return CannotWrite(options.output, writeError);
     if (!drawError.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
         return 1;
