@@ -28,6 +28,14 @@ shown_step() {
   local name="$1" log="$2"
   shift 2
   say "$name"
-  "$@" 2>&1 | tee "$log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "$name" "$log"
+  # Tested by `if`, so that errexit does not end the script on the failed
+  # pipeline before the failure line is printed.
+  if ! "$@" 2>&1 | tee "$log"; then
+    fail "$name" "$log"
+  fi
+}
+
+# count N WORD: "1 package", "2 packages".
+count() {
+  if [ "$1" -eq 1 ]; then printf '%s %s' "$1" "$2"; else printf '%s %ss' "$1" "$2"; fi
 }

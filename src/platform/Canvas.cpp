@@ -1,7 +1,13 @@
 #include "Canvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "NativeRows.h"
 #include "QtBridge.h"
@@ -18,14 +24,59 @@ QRect ToQRect(const TRect& rect)
     return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
 }
 
-// Glyphs are drawn without anti-aliasing: every pixel they cover takes the
-// font colour exactly, so the lettering stays recognisable by its colour at
-// any size.
+// The font's own face where it is installed, else the fallback face:
+// never a substitute picked by what else is installed.
+std::string FaceFor(const TFont& font)
+{
+    std::string face = InstalledFace(font.Name);
+    return face.empty() ? InstalledFace(kFallbackFace) : face;
+}
+
 QFont CanvasFont(const TFont& font)
 {
-    QFont result = ToQFont(font);
+    TFont drawn = font;
+    if (std::string face = FaceFor(font); !face.empty())
+        drawn.Name = face;
+    QFont result = ToQFont(drawn);
     result.setStyleStrategy(QFont::NoAntialias);
     return result;
+}
+
+// The outlines of the text's glyphs with the baseline of its first glyph at
+// `origin`, and the underline and strike-out bars the font asks for, in
+// pixels of the bitmap.
+QPainterPath TextOutline(const QFont& font, const QString& text, QPoint origin)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    // Glyph positions are relative to the line's top-left; the line's
+    // ascent puts its baseline at y = ascent.
+    const QPointF lineOrigin(origin.x(), origin.y() - line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            outline.addPath(face.pathForGlyph(glyphs[i]).translated(lineOrigin + positions[i]));
+    }
+
+    // Bars a whole number of pixels thick, on whole rows.
+    const QFontMetrics metrics(font);
+    const int thickness = std::max(1, metrics.lineWidth());
+    const auto bar = [&](int centreBelowBaseline) {
+        outline.addRect(origin.x(), origin.y() + centreBelowBaseline - thickness / 2,
+            metrics.horizontalAdvance(text), thickness);
+    };
+    if (font.underline())
+        bar(metrics.underlinePos());
+    if (font.strikeOut())
+        bar(-metrics.strikeOutPos());
+    return outline;
 }
 
 TRect FromQRect(const QRect& rect)
@@ -72,9 +123,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     const QFontMetrics metrics(font);
     const QString qtext = ToQString(text);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
-    const QPoint baseline(x, y + metrics.ascent());
+    const QPainterPath glyphs = TextOutline(font, qtext, QPoint(x, y + metrics.ascent()));
     // Glyphs may reach past their cell (italics, overhangs).
-    const QRect touched = cell.united(metrics.boundingRect(qtext).translated(baseline))
+    const QRect touched = cell.united(glyphs.boundingRect().toAlignedRect())
                               .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
     if (touched.isEmpty())
         return;
@@ -85,14 +136,16 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     {
         QPainter painter(&work);
         painter.translate(-touched.topLeft());
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.fillRect(cell, ToQColor(Brush.Color));
-        painter.setFont(font);
-        painter.setPen(ToQColor(Font.Color));
-        painter.drawText(baseline, qtext);
+        painter.fillPath(glyphs, ToQColor(Font.Color));
     }
     NarrowRows(work, bitmap_, touched);
     bitmap_.Changed(FromQRect(touched));
+}
+
+std::string TCanvas::FontFace() const
+{
+    return FaceFor(Font);
 }
 
 int TCanvas::TextWidth(const std::string& text) const

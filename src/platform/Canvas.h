@@ -32,9 +32,14 @@ public:
     // Fills the rectangle with the brush and outlines it with a one-pixel pen.
     void Rectangle(int left, int top, int right, int bottom);
     // Writes text opaquely: the text cell, whose top-left corner is (x, y),
-    // is filled with the brush colour, then the glyphs are drawn in the
-    // font colour.
+    // is filled with the brush colour, then the glyphs are filled in the
+    // font colour. The glyphs are their outlines as the face's file gives
+    // them (unhinted), filled without anti-aliasing by one rule at every
+    // size, so the font file alone decides which pixels are lettering.
     void TextOut(int x, int y, const std::string& text);
+    // The face TextOut writes in: the font's own face where it is installed,
+    // otherwise kFallbackFace; empty when neither is installed.
+    std::string FontFace() const;
     // The size of the text cell TextOut would fill.
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;

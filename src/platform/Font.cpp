@@ -16,6 +16,15 @@ TColor WindowTextColor()
     return FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
 }
 
+std::string InstalledFace(const std::string& name)
+{
+    const QString wanted = ToQString(name);
+    for (const QString& family : QFontDatabase::families())
+        if (family.compare(wanted, Qt::CaseInsensitive) == 0)
+            return FromQString(family);
+    return {};
+}
+
 namespace {
 
 // Cell height (ascent + descent) per pixel of em size, for a face.

@@ -39,3 +39,14 @@ struct TFont {
 
 // The colour the system draws window text in.
 TColor WindowTextColor();
+
+// The face a canvas writes text in when the font's own face is not
+// installed. The program's package depends on it in every style text can
+// ask for (regular, bold, oblique, bold oblique), so the picture never
+// depends on which other fonts happen to be installed.
+inline constexpr const char* kFallbackFace = "DejaVu Sans";
+
+// The installed face family of this name, compared without regard to case,
+// as the font database spells it; empty when no such face is installed.
+// Substitutes are not considered.
+std::string InstalledFace(const std::string& name);

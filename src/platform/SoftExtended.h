@@ -87,7 +87,7 @@ public:
     friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
 
 private:
-    using U128 = unsigned __int128;
+    __extension__ using U128 = unsigned __int128;
     static constexpr std::uint16_t kSign = 0x8000;
     static constexpr std::int32_t kMaxExponent = 0x7FFF;
     static constexpr std::int32_t kBias = 16383;

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -83,15 +85,33 @@ protected:
         return dialog ? dialog->findChild<Widget*>(name) : nullptr;
     }
 
-    // Presses Font; `drive` runs inside the chooser.
+    // Closes the chooser if it is still open.
+    static void CancelOpenChooser()
+    {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    }
+
+    // Presses Font; `drive` runs inside the chooser. However `drive` ends,
+    // a failed assertion included, the chooser is closed afterwards, and a
+    // chooser that never got to `drive` is closed after a deadline: a
+    // failure ends this test, never the run.
     void PressFont(std::function<void()> drive)
     {
         bool ran = false;
         QTimer::singleShot(0, [&] {
+            const auto closeLeftOpen = qScopeGuard(&CancelOpenChooser);
             ASSERT_NE(QApplication::activeModalWidget(), nullptr);
             drive();
             ran = true;
         });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the chooser was still open after 30 s";
+            CancelOpenChooser();
+        });
+        deadline.start(30'000);
         Control_Panel->Button3.Click();
         ASSERT_TRUE(ran);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

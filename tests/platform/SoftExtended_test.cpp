@@ -6,6 +6,7 @@
 // among its subnormals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -259,7 +260,7 @@ TEST(SoftExtended, DivisionRoundsNearTiesAndExactQuotients)
     // A quotient can't lie exactly on a tie; these lie within a hair of one.
     // a is b times a midpoint M between two 64-bit values, rounded to 64 bits.
     CheckPairs(kDivide, [&] {
-        using U128 = unsigned __int128;
+        __extension__ using U128 = unsigned __int128;
         const std::uint64_t divisor = operands.Bits() >> (44 + operands.Below(20)) | 1;
         const U128 midpoint = (U128(operands.Bits() | std::uint64_t(1) << 63) << 1) | 1;
         U128 product = midpoint * divisor;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
 #include <pty.h>
@@ -24,6 +25,24 @@ int CountLines(const std::string& text)
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
+// A FIFO's reader waits for a writer, so should the renderer never have
+// opened the FIFO, the reader would wait for ever. Until the reader is done,
+// a writer that opens and closes at once gives it its end of file. Its open
+// fails while no reader has the FIFO open yet: retried, up to a deadline.
+std::string ReaderResult(const std::string& fifo, std::future<std::string>& reader)
+{
+    for (int attempt = 0; reader.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+         ++attempt) {
+        if (attempt == 1000) {
+            ADD_FAILURE() << "the reader of " << fifo << " never finished";
+            std::abort(); // the reader's thread cannot be stopped
+        }
+        if (const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            close(writer);
+    }
+    return reader.get();
+}
+
 } // namespace
 
 TEST_F(Renderer, FifoAndStandardOutputAreWrittenStraight)
@@ -35,7 +54,7 @@ TEST_F(Renderer, FifoAndStandardOutputAreWrittenStraight)
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     auto reader = std::async(std::launch::async, [&] { return Slurp(folder / "fifo"); });
     EXPECT_EQ(Render("--format ppm fifo").status, 0);
-    EXPECT_EQ(reader.get(), picture);
+    EXPECT_EQ(ReaderResult(Path("fifo"), reader), picture);
     struct stat status { };
     ASSERT_EQ(stat(Path("fifo").c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));

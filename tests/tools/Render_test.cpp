@@ -124,12 +124,14 @@ TEST_F(Renderer, FontOptionsReachTheLettering)
     EXPECT_EQ(styled.find(std::string("\x00\x00\x00", 3)), std::string::npos);
 }
 
-// The pictures are defined to the bit, so every CPU must write the same
+// The pictures are defined to the bit, so every machine must write the same
 // files: these fingerprints are of the pictures made with the x87 hardware
-// on x86-64 (Debian 12, fonts-dejavu-core standing in for the missing
-// lettering face). The same table holds for the software arithmetic and
-// for the arm64 build under emulation.
-TEST_F(Renderer, PicturesAreTheSameOnEveryCpu)
+// on x86-64 under Debian 12, with DejaVu Sans standing in for the missing
+// lettering face. The same table holds for the software arithmetic, for the
+// arm64 build under emulation, and under Debian 13, whose FreeType draws
+// glyph bitmaps differently: the glyphs are filled from their outlines at
+// every size, so the rows of small heights catch a change of rasterizer.
+TEST_F(Renderer, PicturesAreTheSameOnEveryMachine)
 {
     struct Case {
         const char* arguments;
@@ -140,7 +142,17 @@ TEST_F(Renderer, PicturesAreTheSameOnEveryCpu)
         {"--draws 3", 0xa22acbc7f3382980u},
         {"--client 420x300", 0x12a43c00cd604df2u},
         {"--client 1000x700 --draws 2", 0xc00c6939058cfea4u},
-        {"--font-colour FF0000 --font-height -60", 0x2bbf20502cae99e4u},
+        {"--font-colour FF0000 --font-height -60", 0xf82504449e137c2cu},
+        {"--font-height -8", 0xfd269b70f1a1f754u},
+        {"--font-height -24", 0xaf283b0ecb0e9014u},
+        {"--font-height 40", 0xcb6754dedf6f11f8u},
+        {"--font-height 150", 0xf6665d2b0078026au},
+        {"--font-style bold --font-height -30", 0x8a4fc16c84f24690u},
+        {"--font-style italic", 0x2e987f50828d5776u},
+        {"--font-style bold,italic --font-height -50", 0x457d343376696cccu},
+        {"--font-style underline,strikeout --font-height -20", 0x35d878531be49e5cu},
+        {"--font-name 'DejaVu Serif' --font-height -40", 0x90b7ad3066ee978eu},
+        {"--font-name 'No Such Face' --font-style bold", 0x405a8628ada36850u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -148,4 +160,43 @@ TEST_F(Renderer, PicturesAreTheSameOnEveryCpu)
         EXPECT_EQ(Fingerprint(Slurp(folder / "picture.ppm")), c.fingerprint)
             << std::hex << "0x" << Fingerprint(Slurp(folder / "picture.ppm"));
     }
+}
+
+// A face that is not installed is drawn in DejaVu Sans, whatever fontconfig
+// would substitute for it; a face that is installed is drawn as named.
+TEST_F(Renderer, MissingFaceIsDejaVuSansNotTheSystemsSubstitute)
+{
+    // Fontconfig asked for the missing lettering face would answer with a
+    // serif face here.
+    std::ofstream(folder / "fonts.conf") << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <alias binding="strong"><family>Lucida Sans</family><prefer><family>DejaVu Serif</family></prefer></alias>
+</fontconfig>
+)";
+    const std::string substituting = "FONTCONFIG_FILE=" + Path("fonts.conf");
+    ASSERT_EQ(Render("--stop-after lettering " + Path("default.ppm"), substituting).status, 0);
+    ASSERT_EQ(
+        Render("--stop-after lettering --font-name 'DejaVu Sans' " + Path("sans.ppm"), substituting).status,
+        0);
+    ASSERT_EQ(
+        Render("--stop-after lettering --font-name 'dejavu serif' " + Path("serif.ppm"), substituting).status,
+        0);
+    EXPECT_EQ(Pixels("default.ppm"), Pixels("sans.ppm"));
+    EXPECT_NE(Pixels("serif.ppm"), Pixels("sans.ppm"));
+}
+
+// Without any usable font the words are empty boxes: said in one line, and
+// the picture is still written.
+TEST_F(Renderer, WarnsWhenNoFontIsInstalled)
+{
+    std::ofstream(folder / "empty.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const Outcome run = Render(Path("boxes.ppm"), "FONTCONFIG_FILE=" + Path("empty.conf"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+        "shaded-lettering-render: warning: neither the font 'Lucida Sans' nor DejaVu Sans is installed; "
+        "the words are drawn as empty boxes\n");
+    EXPECT_EQ(Pixels("boxes.ppm").size(), 658u * 529u * 3u);
+    EXPECT_EQ(Render(Path("letters.ppm")).err, "");
 }

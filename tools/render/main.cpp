@@ -102,6 +102,11 @@ int main(int argc, char* argv[])
 
     TCanvas& canvas = Draw2D->Image1.Canvas();
     canvas.Font.Assign(ApplyFontOptions(options, canvas.Font));
+    if (canvas.FontFace().empty())
+        std::fprintf(stderr,
+            "shaded-lettering-render: warning: neither the font '%s' nor %s is installed; "
+            "the words are drawn as empty boxes\n",
+            canvas.Font.Name.c_str(), kFallbackFace);
     if (options.clientWidth) {
         Draw2D->SetClientWidth(*options.clientWidth);
         Draw2D->SetClientHeight(*options.clientHeight);
