@@ -1,3 +1,5 @@
+#include <QImage>
+
 #include <functional>
 
 #include "support/ProgramFixture.h"
@@ -286,4 +288,17 @@ TEST_F(Picture, FontColourDecidesWhetherLettersAreRecognised)
         else
             EXPECT_EQ(cyan, 0);
     }
+}
+
+// The README shows the first Draw with the default font; every machine that
+// passes the suite makes exactly that picture.
+TEST_F(Picture, FirstDrawIsThePictureTheReadmeShows)
+{
+    const QImage shown = QImage(SHADED_LETTERING_README_PICTURE).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(shown.size(), QSize(W, H)) << SHADED_LETTERING_README_PICTURE;
+    RgbImage expected{W, H, std::vector<std::uint8_t>(3 * W * H)};
+    for (int y = 0; y < H; ++y)
+        std::copy_n(shown.constScanLine(y), 3 * W, expected.At(0, y));
+    Draw();
+    ExpectPicture(expected);
 }

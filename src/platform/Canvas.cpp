@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include <QCache>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
@@ -43,9 +44,10 @@ QFont CanvasFont(const TFont& font)
 }
 
 // The outlines of the text's glyphs with the baseline of its first glyph at
-// `origin`, and the underline and strike-out bars the font asks for, in
-// pixels of the bitmap.
-QPainterPath TextOutline(const QFont& font, const QString& text, QPoint origin)
+// (0, 0), and the underline and strike-out bars the font asks for, in
+// pixels. Coordinates are multiples of 1/64 pixel, so moving the outline
+// onto a baseline later rounds nothing.
+QPainterPath TextOutline(const QFont& font, const QString& text)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -56,7 +58,7 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPoint origin)
     outline.setFillRule(Qt::WindingFill);
     // Glyph positions are relative to the line's top-left; the line's
     // ascent puts its baseline at y = ascent.
-    const QPointF lineOrigin(origin.x(), origin.y() - line.ascent());
+    const QPointF lineOrigin(0, -line.ascent());
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const QRawFont face = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
@@ -69,13 +71,25 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPoint origin)
     const QFontMetrics metrics(font);
     const int thickness = std::max(1, metrics.lineWidth());
     const auto bar = [&](int centreBelowBaseline) {
-        outline.addRect(origin.x(), origin.y() + centreBelowBaseline - thickness / 2,
-            metrics.horizontalAdvance(text), thickness);
+        outline.addRect(0, centreBelowBaseline - thickness / 2, metrics.horizontalAdvance(text), thickness);
     };
     if (font.underline())
         bar(metrics.underlinePos());
     if (font.strikeOut())
         bar(-metrics.strikeOutPos());
+    return outline;
+}
+
+// Every Draw writes the same few words in the same font, and loading glyph
+// outlines costs more than filling them: the last few are kept.
+QPainterPath CachedTextOutline(const QFont& font, const QString& text)
+{
+    static QCache<QString, QPainterPath> recent(16);
+    const QString key = font.key() + QChar(0) + text;
+    if (const QPainterPath* found = recent.object(key))
+        return *found;
+    const QPainterPath outline = TextOutline(font, text);
+    recent.insert(key, new QPainterPath(outline));
     return outline;
 }
 
@@ -123,7 +137,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     const QFontMetrics metrics(font);
     const QString qtext = ToQString(text);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
-    const QPainterPath glyphs = TextOutline(font, qtext, QPoint(x, y + metrics.ascent()));
+    const QPainterPath glyphs = CachedTextOutline(font, qtext).translated(x, y + metrics.ascent());
     // Glyphs may reach past their cell (italics, overhangs).
     const QRect touched = cell.united(glyphs.boundingRect().toAlignedRect())
                               .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));
