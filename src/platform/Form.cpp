@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -49,28 +50,49 @@ void TForm::SetCaption(const std::string& caption)
     WidgetOf(*this)->setWindowTitle(ToQString(caption));
 }
 
+namespace {
+
+bool OffScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+// The side the window gets for a client side asked for; `kept` holds the
+// asked side where it is kept as a number.
+int WindowSide(int asked, std::optional<int>& kept)
+{
+    kept.reset();
+    if (OffScreen() && asked > TForm::kLargestOffScreenSide) {
+        kept = asked;
+        return TForm::kLargestOffScreenSide;
+    }
+    return asked;
+}
+
+} // namespace
+
 int TForm::ClientWidth() const
 {
-    return WidgetOf(*this)->width();
+    return offScreenWidth_.value_or(WidgetOf(*this)->width());
 }
 
 int TForm::ClientHeight() const
 {
-    return WidgetOf(*this)->height();
+    return offScreenHeight_.value_or(WidgetOf(*this)->height());
 }
 
 void TForm::SetClientWidth(int width)
 {
     QWidget* widget = WidgetOf(*this);
     WindowPlacement::Of(widget).AskWidth(width, WindowPlacement::Size::Client);
-    widget->resize(width, widget->height());
+    widget->resize(WindowSide(width, offScreenWidth_), widget->height());
 }
 
 void TForm::SetClientHeight(int height)
 {
     QWidget* widget = WidgetOf(*this);
     WindowPlacement::Of(widget).AskHeight(height, WindowPlacement::Size::Client);
-    widget->resize(widget->width(), height);
+    widget->resize(widget->width(), WindowSide(height, offScreenHeight_));
 }
 
 void TForm::SetTabOrder(std::initializer_list<TControl*> controls)

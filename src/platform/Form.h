@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "Control.h"
@@ -14,6 +15,11 @@ public:
     std::string Caption() const;
     void SetCaption(const std::string& caption);
 
+    // Off screen nothing is seen, so a client side set larger than
+    // kLargestOffScreenSide is kept as a number: ClientWidth and
+    // ClientHeight report it, while the window itself stays that large and
+    // memory does not follow the size asked for.
+    static constexpr int kLargestOffScreenSide = 2048;
     int ClientWidth() const;
     int ClientHeight() const;
     void SetClientWidth(int width);
@@ -27,4 +33,9 @@ public:
 
     // Runs once the form's components exist, as part of its creation.
     TNotifyEvent OnCreate;
+
+private:
+    // The client sides set off screen; unset, the window's own.
+    std::optional<int> offScreenWidth_;
+    std::optional<int> offScreenHeight_;
 };

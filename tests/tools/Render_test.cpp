@@ -28,6 +28,9 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
         {"--client 16385x1 picture.png", "at most 16384x16384"},
         {"--client 1x16385 picture.png", "at most 16384x16384"},
         {"--client 99999999999x1 picture.png", "--client"},
+        {"--client 0x0 picture.png", "--client is at least 1x1, not '0x0'"},
+        {"--client 0x529 picture.png", "at least 1x1"},
+        {"--client 658x0 picture.png", "at least 1x1"},
         {"--format gif picture.png", "--format takes png or ppm"},
         {"picture", "or --format must say which"},
         {"-- --draws", "must end in .png or .ppm"},
@@ -97,17 +100,6 @@ TEST_F(Renderer, DrawsStagesAndTimings)
     EXPECT_EQ(composition.find(std::string("\xff\xff\xff", 3)), std::string::npos);
     EXPECT_NE(composition, one);
     EXPECT_NE(Pixels("two.ppm"), one);
-}
-
-TEST_F(Renderer, FailedDrawIsStatusOneWithThePictureWritten)
-{
-    const Outcome run = Render("--client 658x0 " + Path("failed.ppm"));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Invalid floating point operation"), std::string::npos) << run.err;
-    const std::string pixels = Pixels("failed.ppm");
-    // The words are in, the composition never began.
-    EXPECT_EQ(pixels.substr(0, 3), std::string("\xff\xff\xff", 3));
-    EXPECT_NE(pixels.find(std::string("\x00\x00\x00", 3)), std::string::npos);
 }
 
 TEST_F(Renderer, FontOptionsReachTheLettering)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -107,38 +108,157 @@ std::string WriteStraight(const std::string& path, const struct stat& status, co
     return reason;
 }
 
-std::string WriteWhole(const std::string& path, const QByteArray& data)
+// The temporary file beside OUTPUT: a short name of fixed length, so that
+// any name legal in the folder stays legal while it is written.
+constexpr char kTemporaryName[] = ".srXXXXXX";
+
+// The temporary file that exists now, for the signal handler to remove.
+char temporaryPath[PATH_MAX + sizeof kTemporaryName];
+volatile std::sig_atomic_t haveTemporary = 0;
+constexpr int kCleanedUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndEnd(int signal)
 {
-    // Through a link, the file it names is replaced and the link stays.
-    std::error_code error;
-    std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    if (error)
-        target = path;
-    std::string hidden = ".";
-    hidden += target.filename().string();
-    hidden += ".XXXXXX";
-    std::string temporary = (target.parent_path() / hidden).string();
-    const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return std::strerror(errno);
-    // The permissions a new file gets, or those of the file replaced.
-    struct stat status { };
-    mode_t mode = 0;
-    if (stat(target.c_str(), &status) == 0) {
-        mode = status.st_mode & 07777;
-    } else {
+    if (haveTemporary)
+        unlink(temporaryPath);
+    // The signal's usual end, with the status a shell reports for it.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// While it lives, a temporary file in `folder`, open for writing; removed
+// on every path out, an interrupting signal included.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::filesystem::path& folder)
+    {
+        const std::string path = (folder / kTemporaryName).string();
+        if (path.size() >= sizeof temporaryPath) {
+            errno = ENAMETOOLONG;
+            return;
+        }
+        struct sigaction action { };
+        action.sa_handler = RemoveTemporaryAndEnd;
+        sigset_t cleanedUp;
+        sigemptyset(&cleanedUp);
+        for (const int signal : kCleanedUpSignals) {
+            sigaction(signal, &action, nullptr);
+            sigaddset(&cleanedUp, signal);
+        }
+        // The file and the handler's knowledge of it appear together.
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &cleanedUp, &before);
+        std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
+        descriptor_ = mkostemp(temporaryPath, O_CLOEXEC);
+        const int error = errno;
+        haveTemporary = descriptor_ >= 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        errno = error;
+    }
+    ~TemporaryFile()
+    {
+        if (descriptor_ >= 0)
+            close(descriptor_);
+        if (haveTemporary)
+            unlink(temporaryPath);
+        haveTemporary = 0;
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+
+    // Closes the file and renames it to `target`; the reason on failure.
+    std::string CloseAndRename(const std::string& target)
+    {
+        const int descriptor = std::exchange(descriptor_, -1);
+        if (close(descriptor) != 0)
+            return std::strerror(errno);
+        if (std::rename(temporaryPath, target.c_str()) != 0)
+            return std::strerror(errno);
+        haveTemporary = 0;
+        return "";
+    }
+
+private:
+    int descriptor_ = -1;
+};
+
+std::filesystem::path FolderOf(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    return folder.empty() ? "." : folder;
+}
+
+// The new file gets the mode of the file it replaces, and its owner and
+// group where this process may give them (root always may); a new name
+// gets what the umask leaves of 0666.
+std::string TakeOverAttributes(int descriptor, const struct stat* replaced)
+{
+    if (!replaced) {
         const mode_t mask = umask(0);
         umask(mask);
-        mode = 0666 & ~mask;
+        return fchmod(descriptor, 0666 & ~mask) == 0 ? "" : std::strerror(errno);
     }
-    std::string reason = fchmod(descriptor, mode) == 0 ? WriteAll(descriptor, data) : std::strerror(errno);
-    if (close(descriptor) != 0 && reason.empty())
+    // Where the owner can't be given the group may still be; where neither
+    // can, the file is this process's, as with sed -i.
+    [[maybe_unused]] const bool kept = fchown(descriptor, replaced->st_uid, replaced->st_gid) == 0
+        || fchown(descriptor, uid_t(-1), replaced->st_gid) == 0;
+    // After the owner: a change of owner may clear the set-id bits.
+    return fchmod(descriptor, replaced->st_mode & 07777) == 0 ? "" : std::strerror(errno);
+}
+
+// Written to a temporary file in the same folder, flushed to the disk and
+// renamed over `target` only when all is there: afterwards `target` holds
+// the whole picture or is as it was, whatever happens to the process or
+// the machine. A file with other hard links is replaced as `sed -i` does:
+// `target` gets the new picture, the other names keep the old one.
+std::string WriteWhole(const std::string& target, const struct stat* replaced, const QByteArray& data)
+{
+    TemporaryFile temporary(FolderOf(target));
+    if (temporary.Descriptor() < 0)
+        return std::strerror(errno);
+    std::string reason = TakeOverAttributes(temporary.Descriptor(), replaced);
+    if (reason.empty())
+        reason = WriteAll(temporary.Descriptor(), data);
+    if (reason.empty() && fsync(temporary.Descriptor()) != 0)
         reason = std::strerror(errno);
-    if (reason.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
-        reason = std::strerror(errno);
-    if (!reason.empty())
-        unlink(temporary.c_str());
+    if (reason.empty())
+        reason = temporary.CloseAndRename(target);
+    if (reason.empty()) {
+        // The rename itself reaches the disk with the folder.
+        const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
+    }
     return reason;
+}
+
+// What OUTPUT names once its symbolic links are followed: a link names the
+// file to write, which need not exist yet (a dangling link is written
+// through). A loop, or a chain of more than 40 links, is the system's
+// "Too many levels of symbolic links".
+std::string FollowLinks(const std::string& path, std::string& target)
+{
+    constexpr int kMaxLinks = 40; // as the kernel allows in one path
+    target = path;
+    for (int links = 0;; ++links) {
+        struct stat status { };
+        if (lstat(target.c_str(), &status) != 0)
+            return errno == ENOENT ? "" : std::strerror(errno);
+        if (!S_ISLNK(status.st_mode))
+            return "";
+        if (links == kMaxLinks)
+            return std::strerror(ELOOP);
+        std::string next(std::size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = readlink(target.c_str(), next.data(), next.size());
+        if (length < 0)
+            return std::strerror(errno);
+        next.resize(std::size_t(length));
+        target = next.front() == '/' ? next : (FolderOf(target) / next).string();
+    }
 }
 
 } // namespace
@@ -147,24 +267,29 @@ std::string CheckOutput(const std::string& path)
 {
     if (path == "-")
         return "";
+    std::string target;
+    if (std::string reason = FollowLinks(path, target); !reason.empty())
+        return reason;
     struct stat status { };
-    if (stat(path.c_str(), &status) == 0) {
+    if (stat(target.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode))
             return std::strerror(EISDIR);
+        // Only what the user may write is written, as cp and the shell do.
+        if (access(target.c_str(), W_OK) != 0)
+            return std::strerror(errno);
         if (!S_ISREG(status.st_mode))
-            return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+            return "";
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
     }
-    // A file is made anew beside OUTPUT (beside what a link names).
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    std::filesystem::path folder = (error ? std::filesystem::path(path) : target).parent_path();
-    if (folder.empty())
-        folder = ".";
+    // A file is made anew beside the target: the folder must take it.
+    const std::filesystem::path folder = FolderOf(target);
     if (stat(folder.c_str(), &status) != 0)
         return std::strerror(errno);
     if (!S_ISDIR(status.st_mode))
         return std::strerror(ENOTDIR);
-    return access(folder.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+    TemporaryFile probe(folder);
+    return probe.Descriptor() < 0 ? std::strerror(errno) : "";
 }
 
 std::string WritePicture(TBitmap& bitmap, const std::string& path, RenderOptions::Format format)
@@ -174,8 +299,15 @@ std::string WritePicture(TBitmap& bitmap, const std::string& path, RenderOptions
         return "the picture could not be encoded";
     if (path == "-")
         return WriteAll(STDOUT_FILENO, data);
+    std::string target;
+    if (std::string reason = FollowLinks(path, target); !reason.empty())
+        return reason;
     struct stat status { };
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-        return WriteStraight(path, status, data);
-    return WriteWhole(path, data);
+    if (stat(target.c_str(), &status) != 0)
+        return errno == ENOENT ? WriteWhole(target, nullptr, data) : std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return WriteStraight(target, status, data);
+    return WriteWhole(target, &status, data);
 }

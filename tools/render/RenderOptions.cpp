@@ -79,15 +79,17 @@ std::string RenderUsage()
 {
     return "Usage: shaded-lettering-render [options] [--] OUTPUT\n"
            "Presses Draw as the program does and writes the picture to OUTPUT: a file\n"
-           "ending in .png or .ppm (binary P6), written whole or not at all; an existing\n"
-           "device, FIFO or socket, written straight to; or - for standard output.\n"
+           "ending in .png or .ppm (binary P6), written whole or not at all, and only\n"
+           "where the user may write it; an existing device, FIFO or socket, written\n"
+           "straight to; or - for standard output that is not a terminal.\n"
            "\n"
            "  --draws N             press Draw N times, each on top of the last\n"
            "                        (default 1, at most 10000)\n"
            "  --client WxH          client size of the drawing window during the Draws\n"
-           "                        (default 658x529, at most 16384x16384, the largest\n"
+           "                        (default 658x529, 1x1 to 16384x16384, the largest\n"
            "                        window X makes; the image stays 658 x 529)\n"
-           "  --font-name NAME      lettering face (default Lucida Sans)\n"
+           "  --font-name NAME      lettering face (default Lucida Sans; DejaVu Sans where\n"
+           "                        the face is not installed)\n"
            "  --font-height N       positive: cell height, negative: character height,\n"
            "                        in pixels (default 93)\n"
            "  --font-colour RRGGBB  lettering colour (default 000000)\n"
@@ -105,9 +107,9 @@ std::string RenderUsage()
            "With more than one Draw and standard error on a terminal, a progress line\n"
            "shows the Draw under way and the time left.\n"
            "\n"
-           "Exit status: 0 on success; 1 when a Draw raised an error (the picture as it\n"
-           "stood is still written); 2 for bad arguments, an output that can't be\n"
-           "written, or no usable display for --show.\n";
+           "Exit status: 0 on success; 1 when a Draw raised an error or the display\n"
+           "was lost (the picture as it stood is still written); 2 for bad arguments,\n"
+           "an output that can't be written, or no usable display for --show.\n";
 }
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
@@ -118,6 +120,20 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         parsed.error = std::move(message);
         return parsed;
     };
+
+    // --help and --version win over every error in the other arguments.
+    const std::vector<std::string> taking = {"--draws", "--client", "--font-name", "--font-height",
+        "--font-colour", "--font-style", "--stop-after", "--format"};
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (std::find(taking.begin(), taking.end(), arguments[i]) != taking.end())
+            ++i; // its value is not an option
+        else if (arguments[i] == "--help")
+            options.help = true;
+        else if (arguments[i] == "--version")
+            options.version = true;
+    }
+    if (options.help || options.version)
+        return parsed;
 
     bool optionsEnded = false;
     std::optional<RenderOptions::Format> format;
@@ -171,6 +187,8 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
                 = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0, INT32_MAX);
             if (!width || !height)
                 return fail("--client takes WIDTHxHEIGHT in pixels, such as 658x529, not '" + size + "'");
+            if (*width < 1 || *height < 1)
+                return fail("--client is at least 1x1, not '" + size + "'");
             if (*width > kMax || *height > kMax)
                 return fail("--client is at most " + std::to_string(kMax) + "x" + std::to_string(kMax)
                     + ", the largest window X makes, not '" + size + "'");

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,23 @@ void StopLastDrawAfter(RenderOptions::Stage stage, int& repaints, bool& stopped)
     };
 }
 
+// Opens each of the standard descriptors that is closed on /dev/null, as
+// coreutils do, so that no file opened later takes its number and gets
+// what was meant for it. Says whether standard output was closed.
+bool OpenClosedStandardDescriptors()
+{
+    bool outputClosed = false;
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        outputClosed |= descriptor == STDOUT_FILENO;
+        // open takes the lowest free number: this one.
+        if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor)
+            std::abort();
+    }
+    return outputClosed;
+}
+
 // Says why OUTPUT can't be written; the exit status for it.
 int CannotWrite(const std::string& output, const std::string& reason)
 {
@@ -58,6 +78,10 @@ int CannotWrite(const std::string& output, const std::string& reason)
 
 int main(int argc, char* argv[])
 {
+    const bool outputClosed = OpenClosedStandardDescriptors();
+    // A file-size limit makes a write fail with "File too large" instead of
+    // ending the process with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     const ParsedOptions parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\nTry 'shaded-lettering-render --help'.\n",
@@ -75,6 +99,14 @@ int main(int argc, char* argv[])
     }
 
     // Everything that can be checked is checked before the first Draw.
+    if (options.output == "-" && outputClosed)
+        return CannotWrite("-", "standard output is closed");
+    if (options.output == "-" && isatty(STDOUT_FILENO)) {
+        std::fputs("shaded-lettering-render: will not write a picture to a terminal; give OUTPUT a file "
+                   "name, or pipe standard output into a program (shaded-lettering-render - | display)\n",
+            stderr);
+        return 2;
+    }
     if (const std::string problem = CheckOutput(options.output); !problem.empty())
         return CannotWrite(options.output, problem);
     if (!options.show) {

@@ -1,0 +1,294 @@
+// The renderer never harms a file: it writes only what the user may write,
+// keeps the replaced file's mode and owner, follows links to their end,
+// never leaves its temporary file behind, and finds every problem before
+// the first Draw. Cases that differ between root and a plain user run as
+// both where the test runs as root.
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <vector>
+
+#include "RendererFixture.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+bool IsRoot()
+{
+    return geteuid() == 0;
+}
+
+struct stat StatOf(const fs::path& path)
+{
+    struct stat status { };
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+bool IsPng(const std::string& data)
+{
+    return data.substr(0, 8) == "\x89PNG\r\n\x1a\n";
+}
+
+// Names in a folder; the temporary file starts with a dot.
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RendererFiles : public Renderer {
+protected:
+    // Runs the renderer as a user without root: as this process where it
+    // is not root, otherwise as nobody, in a folder of nobody's.
+    Outcome RenderAsUser(const std::string& arguments)
+    {
+        if (!IsRoot())
+            return Render(arguments);
+        fs::create_directories(folder / "runtime");
+        chown((folder / "runtime").c_str(), kNobody, kNobody);
+        chmod((folder / "runtime").c_str(), 0700);
+        const std::string command = "cd '" + folder.string()
+            + "' && setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody)
+            + " --clear-groups env XDG_RUNTIME_DIR='" + (folder / "runtime").string() + "' "
+            + SHADED_LETTERING_EMULATOR + " '" + SHADED_LETTERING_RENDERER + "' " + arguments + " >'"
+            + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
+            Slurp(folder / "err.txt")};
+    }
+
+    // A file of the user's (of nobody's, when running as root).
+    void MakeUsersFile(const std::string& name, mode_t mode, const std::string& content = "old picture")
+    {
+        std::ofstream(folder / name) << content;
+        if (IsRoot()) {
+            ASSERT_EQ(chown(Path(name).c_str(), kNobody, kNobody), 0);
+        }
+        ASSERT_EQ(chmod(Path(name).c_str(), mode), 0);
+    }
+
+    void SetUp() override
+    {
+        // A plain user must be able to make files in the test's folder.
+        if (IsRoot()) {
+            ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RendererFiles, WritesOnlyWhatTheUserMayAndKeepsTheModeOfWhatItReplaces)
+{
+    MakeUsersFile("ro.png", 0444);
+    const Outcome refused = RenderAsUser("--timings ro.png");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "shaded-lettering-render: cannot write 'ro.png': Permission denied\n");
+    EXPECT_EQ(Slurp(folder / "ro.png"), "old picture");
+
+    MakeUsersFile("mine.png", 0640);
+    const Outcome replaced = RenderAsUser("mine.png");
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_TRUE(IsPng(Slurp(folder / "mine.png")));
+    EXPECT_EQ(StatOf(folder / "mine.png").st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(folder).size(), 4u + IsRoot()); // + out, err and runtime as root
+}
+
+TEST_F(RendererFiles, RootKeepsTheOwnerOfAnotherUsersFile)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "replacing another user's file needs root";
+    // Another user's file in a sticky folder, like /tmp.
+    fs::create_directories(folder / "sticky");
+    ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
+    MakeUsersFile("sticky/theirs.png", 0604);
+    const Outcome run = Render(Path("sticky/theirs.png"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const struct stat status = StatOf(folder / "sticky/theirs.png");
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNobody);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+    EXPECT_TRUE(IsPng(Slurp(folder / "sticky/theirs.png")));
+}
+
+TEST_F(RendererFiles, OtherHardLinksKeepTheOldPicture)
+{
+    MakeUsersFile("picture.png", 0644);
+    ASSERT_EQ(link(Path("picture.png").c_str(), Path("other-name.png").c_str()), 0);
+    const Outcome run = RenderAsUser("picture.png");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
+    EXPECT_EQ(Slurp(folder / "other-name.png"), "old picture");
+    EXPECT_EQ(StatOf(folder / "picture.png").st_nlink, 1u);
+}
+
+TEST_F(RendererFiles, LinksAreFollowedToTheirEnd)
+{
+    // A dangling link: the file it names is made, and the link stays.
+    ASSERT_EQ(symlink("made.png", Path("dangling.png").c_str()), 0);
+    // A chain through a folder, relative at every step.
+    fs::create_directories(folder / "sub");
+    ASSERT_EQ(symlink("sub/step.png", Path("chain.png").c_str()), 0);
+    ASSERT_EQ(symlink("../dangling.png", Path("sub/step.png").c_str()), 0);
+    for (const char* output : {"dangling.png", "chain.png"}) {
+        SCOPED_TRACE(output);
+        fs::remove(folder / "made.png");
+        const Outcome run = RenderAsUser(output);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(IsPng(Slurp(folder / "made.png")));
+        EXPECT_TRUE(S_ISLNK(StatOf(folder / "dangling.png").st_mode));
+        EXPECT_TRUE(S_ISLNK(StatOf(folder / output).st_mode));
+    }
+}
+
+TEST_F(RendererFiles, ProblemsAreFoundBeforeTheFirstDrawAndChangeNothing)
+{
+    ASSERT_EQ(symlink("loop-b.png", Path("loop-a.png").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.png", Path("loop-b.png").c_str()), 0);
+    const std::string longest(251, 'n'); // with ".png", the longest legal name
+    struct Case {
+        std::string output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"loop-a.png", "Too many levels of symbolic links"},
+        {longest + "x.png", "File name too long"},
+    };
+    const std::vector<std::string> before = Names(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome run = Render("--timings " + c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "shaded-lettering-render: cannot write '" + c.output + "': " + c.reason + "\n");
+        std::vector<std::string> after = Names(folder);
+        std::erase_if(after, [](const std::string& name) { return name == "out.txt" || name == "err.txt"; });
+        EXPECT_EQ(after, before);
+    }
+    const Outcome longName = Render(longest + ".png");
+    EXPECT_EQ(longName.status, 0) << longName.err;
+    EXPECT_TRUE(IsPng(Slurp(folder / (longest + ".png"))));
+}
+
+TEST_F(RendererFiles, StandardDescriptorsClosedOrATerminal)
+{
+    // Standard output closed: "-" is refused, and a file is written whole,
+    // not into a descriptor that took standard output's place.
+    const auto closed = [&](const std::string& arguments) {
+        const std::string command = Command(arguments) + " >&- 2>'" + Path("err.txt") + "'";
+        const int status = std::system(command.c_str());
+        return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", Slurp(folder / "err.txt")};
+    };
+    const Outcome dash = closed("--timings -");
+    EXPECT_EQ(dash.status, 2);
+    EXPECT_EQ(dash.err, "shaded-lettering-render: cannot write '-': standard output is closed\n");
+    const Outcome file = closed("picture.png <&-");
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
+
+    // Standard output a terminal: no picture poured onto it.
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        const std::string command = Command("--timings -");
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, std::size_t(got));
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << seen;
+    EXPECT_EQ(seen,
+        "shaded-lettering-render: will not write a picture to a terminal; give OUTPUT a file name, or pipe "
+        "standard output into a program (shaded-lettering-render - | display)\r\n");
+}
+
+TEST_F(RendererFiles, FileSizeLimitIsAnErrorThatLeavesNothing)
+{
+    const std::string command = "ulimit -f 100 && " + Command("picture.ppm") + " 2>'" + Path("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_EQ(
+        Slurp(folder / "err.txt"), "shaded-lettering-render: cannot write 'picture.ppm': File too large\n");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"err.txt"});
+}
+
+// SIGTERM, SIGINT and SIGHUP arriving while the picture is written: the
+// temporary file goes, and the process ends by the signal. The signal is
+// sent the moment the temporary file appears (the second one: the first
+// is the check before the Draws), seen through inotify.
+TEST_F(RendererFiles, SignalDuringTheWriteLeavesNoTemporaryFile)
+{
+    if (std::string(SHADED_LETTERING_EMULATOR) != "")
+        GTEST_SKIP() << "the signal would reach the emulator, not the renderer";
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path place = folder / ("signal-" + std::to_string(signal));
+        fs::create_directories(place);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, place.c_str(), IN_CREATE), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            // The renderer itself, so that the signal reaches it.
+            execl(SHADED_LETTERING_RENDERER, "shaded-lettering-render", "--quiet", "--format", "ppm",
+                (place / "picture.ppm").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int created = 0;
+        alignas(inotify_event) char events[4096];
+        pollfd ready{watch, POLLIN, 0};
+        while (created < 2 && poll(&ready, 1, 20'000) == 1) {
+            const ssize_t got = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                created += event->len > 0 && event->name[0] == '.';
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        close(watch);
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(created, 2);
+        // Either the signal came in time and ended the process, or the
+        // picture was already there whole; never a temporary file left.
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), signal);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(Slurp(place / "picture.ppm").size(), 15u + 3u * 658u * 529u);
+        }
+        for (const std::string& name : Names(place))
+            EXPECT_NE(name[0], '.') << name;
+    }
+}
+
+TEST_F(RendererFiles, HelpAndVersionWinOverOtherErrors)
+{
+    for (const char* arguments : {"--help --draws 0", "--draws 0 --help", "--frobnicate --help x.jpg"}) {
+        SCOPED_TRACE(arguments);
+        const Outcome run = Render(arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find("Usage: "), std::string::npos);
+    }
+    const Outcome version = Render("--client 0x0 --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("shaded-lettering-render ", 0), 0u);
+    // A value that reads like --help is the value.
+    EXPECT_EQ(Render("--font-name --help").status, 2);
+}
