@@ -12,14 +12,13 @@
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
-#include "platform/RandomGenerator.h"
+#include "runtime/RandomGenerator.h"
 #include "support/ReferencePicture.h"
 
 namespace {
 
 constexpr int kPixels = 658 * 529;
-// Immediate repaints before the shadow pass: one every tenth row.
-constexpr int kFirstShadowRepaint = (529 + 9) / 10 + 1;
+constexpr int kFirstShadowRepaint = DrawRepaints::Composition(529);
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,9 +36,6 @@ void ReportPerPixel(benchmark::State& state)
         kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Thrown from the repaint observer to end a Draw once its timed span is over.
-struct StopDraw { };
-
 // Times the span of a Draw between two immediate repaints (0: its start,
 // -1: its end); the Draw stops there.
 void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
@@ -54,7 +50,7 @@ void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
                 start = Clock::now();
             if (repaints == toRepaint) {
                 stop = Clock::now();
-                throw StopDraw{};
+                Abort();
             }
         };
         if (fromRepaint == 0)
@@ -71,7 +67,7 @@ void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
 
 void BM_Lettering(benchmark::State& state)
 {
-    TimeDrawSpan(state, 0, 1);
+    TimeDrawSpan(state, 0, DrawRepaints::kLettering);
 }
 BENCHMARK(BM_Lettering)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,8 @@
 
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
-#include "platform/Arithmetic.h"
-#include "platform/RandomGenerator.h"
+#include "runtime/Arithmetic.h"
+#include "runtime/RandomGenerator.h"
 
 TControl_Panel* Control_Panel = nullptr;
 
@@ -113,7 +113,7 @@ void TControl_Panel::Construction(TObject*)
     const Extended CH = Draw2D->ClientHeight();
     TPixelPos P;
     for (std::int32_t i = 0; i < H; ++i) {
-        if (i % 10 == 0)
+        if (i % DrawRepaints::kEveryRows == 0)
             image.Repaint();
         for (std::int32_t j = 0; j < W; ++j) {
             P = {j, i};
@@ -151,7 +151,7 @@ void TControl_Panel::Construction(TObject*)
         TPixelPos P;
         TPixelPos Q;
         for (std::int32_t i = 0; i < H; ++i) {
-            if (i % 10 == 0)
+            if (i % DrawRepaints::kEveryRows == 0)
                 image.Repaint();
             for (std::int32_t j = 0; j < W; ++j) {
                 P = {j, i};

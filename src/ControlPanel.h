@@ -28,3 +28,19 @@ public:
 };
 
 extern TControl_Panel* Control_Panel;
+
+// When a Draw repaints the image at once, counted from 1 for each Draw:
+// both passes repaint at the start of every tenth row, so the composition
+// pass's first repaint shows the lettering, and the shadow pass's first
+// shows the complete composition; the shadow pass also repaints after every
+// row.
+namespace DrawRepaints {
+inline constexpr int kEveryRows = 10;
+// The repaint that first shows the lettering.
+inline constexpr int kLettering = 1;
+// The repaint that first shows the finished composition of `rows` rows.
+constexpr int Composition(int rows)
+{
+    return (rows + kEveryRows - 1) / kEveryRows + 1;
+}
+} // namespace DrawRepaints

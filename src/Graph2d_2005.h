@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/Arithmetic.h"
+#include "runtime/Arithmetic.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"

@@ -9,8 +9,7 @@ namespace {
 
 constexpr int W = 658;
 constexpr int H = 529;
-// Immediate repaints before the shadow pass: one every tenth row.
-constexpr int kFirstShadowRepaint = (H + 9) / 10 + 1;
+constexpr int kFirstShadowRepaint = DrawRepaints::Composition(H);
 
 const Rgb kLetter{0, 50, 50};
 const Rgb kBackground{90, 90, 0};

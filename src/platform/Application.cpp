@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <xcb/xcb.h>
 
-#include "Arithmetic.h"
+#include "runtime/Arithmetic.h"
 #include "QtBridge.h"
 
 namespace {
@@ -159,6 +159,8 @@ void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender)
         return;
     try {
         handler(sender);
+    } catch (const TAbort&) {
+        // A planned stop: nothing to show.
     } catch (const std::exception& error) {
         ShowException(error.what());
     } catch (...) {
@@ -187,6 +189,11 @@ void TApplication::DestroyForms()
     mainForm_ = nullptr;
     while (!forms_.empty())
         forms_.pop_back();
+}
+
+void Abort()
+{
+    throw TAbort{};
 }
 
 void Halt(int exitCode)

@@ -46,7 +46,8 @@ public:
     void ProcessMessages();
 
     // Runs an event handler. An exception leaving it ends the handler and
-    // is shown by the error dialog; it never reaches the message loop.
+    // is shown by the error dialog, but for Abort's, which is silent; none
+    // reaches the message loop.
     void HandleEvent(const TNotifyEvent& handler, TObject* sender);
 
     // The standard error dialog: a modal message box with the error's text.
@@ -81,3 +82,8 @@ std::string DisplayProblem();
 // Ends the process at once, with the given exit code; nothing after the
 // call runs.
 [[noreturn]] void Halt(int exitCode);
+
+// A planned, quiet stop: thrown by Abort, it ends the running handler as an
+// error would, but the handler edge shows nothing.
+class TAbort { };
+[[noreturn]] void Abort();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "RunTimeError.h"
+#include "runtime/RunTimeError.h"
 
 class TCanvas;
 

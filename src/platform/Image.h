@@ -27,8 +27,8 @@ public:
     void Repaint();
 
     // For diagnostics and tests: runs at the start of every immediate
-    // repaint. It may throw to end the handler that asked for the repaint,
-    // which stops a Draw at a known step.
+    // repaint. It may call Abort to end the handler that asked for the
+    // repaint quietly, which stops a Draw at a known step.
     std::function<void()> RepaintObserver;
 
 private:

@@ -61,6 +61,20 @@ TEST_F(ApplicationTest, ErrorsLeavingAClickHandlerEndAtTheEdge)
         errors.messages, (std::vector<std::string>{"Floating point division by zero", "Unknown error"}));
 }
 
+TEST_F(ApplicationTest, AbortEndsAHandlerQuietly)
+{
+    PlainForm* form = nullptr;
+    Application->CreateForm(form);
+    bool after = false;
+    form->Button.OnClick = [&](TObject*) {
+        Abort();
+        after = true;
+    };
+    form->Button.Click();
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(errors.messages.empty());
+}
+
 TEST_F(ApplicationTest, ClosingTheMainWindowEndsOtherWindowsOnlyHide)
 {
     PlainForm* main = nullptr;

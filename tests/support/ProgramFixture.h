@@ -5,7 +5,7 @@
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
-#include "platform/RandomGenerator.h"
+#include "runtime/RandomGenerator.h"
 #include "support/ErrorRecorder.h"
 #include "support/Printers.h"
 

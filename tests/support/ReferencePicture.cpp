@@ -1,6 +1,6 @@
 #include "ReferencePicture.h"
 
-#include "platform/Arithmetic.h"
+#include "runtime/Arithmetic.h"
 
 void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random)
 {

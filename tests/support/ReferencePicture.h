@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/RandomGenerator.h"
+#include "runtime/RandomGenerator.h"
 
 struct RgbImage {
     int width = 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RunTimeError.h"
+#include "runtime/RunTimeError.h"
 
 // The text of the run-time error a call raises, or "" when it returns.
 template <class Call> std::string ErrorOf(Call call)

@@ -16,6 +16,7 @@
 
 namespace {
 
+// Ends a Draw as an error would, at the handler edge.
 struct StopDraw { };
 
 class ImmediateRepaint : public ProgramFixture {
@@ -61,8 +62,8 @@ protected:
 
 TEST_F(ImmediateRepaint, ScreenShowsTheBitmapWheneverADrawStopsAndRepaints)
 {
-    // Repaint 1 follows the lettering; 54 is the shadow pass's first.
-    for (const int stopAt : {1, 2, 27, 54, 55, 200, 583}) {
+    constexpr int kShadow = DrawRepaints::Composition(529);
+    for (const int stopAt : {DrawRepaints::kLettering, 2, 27, kShadow, kShadow + 1, 200, 583}) {
         SCOPED_TRACE(testing::Message() << "stopped at repaint " << stopAt);
         Draw2D->FillBackground(255, 255, 255);
         Draw2D->Image1.Repaint();

@@ -25,28 +25,15 @@
 
 namespace {
 
-// Thrown from the repaint observer to end the last Draw after a step; the
-// handler edge ends the Draw as it would for an error.
-struct StopDraw { };
-
-// Immediate repaints a composition pass makes: one at the start of every
-// tenth row. The shadow pass's first repaint follows the complete
-// composition.
-int RepaintsBeforeShadow(int rows)
-{
-    return (rows + 9) / 10;
-}
-
-void StopLastDrawAfter(RenderOptions::Stage stage, int& repaints, bool& stopped)
+// Ends the last Draw quietly at the repaint that first shows the stage.
+void StopLastDrawAfter(RenderOptions::Stage stage)
 {
     TImage& image = Draw2D->Image1;
-    const int stopAt
-        = stage == RenderOptions::Stage::Lettering ? 1 : RepaintsBeforeShadow(image.Height()) + 1;
-    image.RepaintObserver = [&repaints, &stopped, stopAt] {
-        if (++repaints == stopAt) {
-            stopped = true;
-            throw StopDraw{};
-        }
+    const int stopAt = stage == RenderOptions::Stage::Lettering ? DrawRepaints::kLettering
+                                                                : DrawRepaints::Composition(image.Height());
+    image.RepaintObserver = [repaints = 0, stopAt]() mutable {
+        if (++repaints == stopAt)
+            Abort();
     };
 }
 
@@ -121,11 +108,7 @@ int main(int argc, char* argv[])
     Application->Initialize(argc, argv, 2);
 
     std::string drawError;
-    bool stopped = false;
-    Application->SetErrorDialog([&](const std::string& message) {
-        if (!stopped)
-            drawError = message;
-    });
+    Application->SetErrorDialog([&](const std::string& message) { drawError = message; });
     Application->CreateForm(Control_Panel);
     if (!drawError.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
@@ -145,11 +128,10 @@ int main(int argc, char* argv[])
     }
     Application->ProcessMessages();
 
-    int repaints = 0;
     DrawProgress progress(options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO));
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
         if (draw == options.draws && options.stopAfter != RenderOptions::Stage::Complete)
-            StopLastDrawAfter(options.stopAfter, repaints, stopped);
+            StopLastDrawAfter(options.stopAfter);
         progress.Starting(draw);
         const auto start = std::chrono::steady_clock::now();
         Control_Panel->Button1.Click();

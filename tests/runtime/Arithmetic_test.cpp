@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/Arithmetic.h"
-#include "platform/RandomGenerator.h"
+#include "runtime/Arithmetic.h"
+#include "runtime/RandomGenerator.h"
 #include "support/RunTimeErrors.h"
 
 namespace {

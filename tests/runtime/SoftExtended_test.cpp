@@ -15,7 +15,7 @@
 #include <random>
 #include <type_traits>
 
-#include "platform/SoftExtended.h"
+#include "runtime/SoftExtended.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the reference is the x87 long double");
 
