@@ -71,6 +71,12 @@ TControl_Panel::TControl_Panel()
     FontDialog1.Font = {.Name = "MS Sans Serif", .Height = -11, .Color = WindowTextColor()};
 }
 
+TControl_Panel::~TControl_Panel()
+{
+    if (Control_Panel == this)
+        Control_Panel = nullptr;
+}
+
 void TControl_Panel::SetDrawCaption(TObject*)
 {
     Application->CreateForm(Draw2D);

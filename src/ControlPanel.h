@@ -9,6 +9,9 @@
 class TControl_Panel : public TForm {
 public:
     TControl_Panel();
+    // The program never destroys its windows; a test that does leaves no
+    // dangling global behind.
+    ~TControl_Panel() override;
 
     TButton Button1{this};
     TButton Button2{this};

@@ -13,6 +13,12 @@ TDraw2D::TDraw2D()
     Image1.SetAutoSize(true);
 }
 
+TDraw2D::~TDraw2D()
+{
+    if (Draw2D == this)
+        Draw2D = nullptr;
+}
+
 void TDraw2D::SetImageSize(std::int32_t Width, std::int32_t Height)
 {
     Panel1.SetWidth(Width);
@@ -38,12 +44,13 @@ void TDraw2D::FillBackground(std::uint8_t R, std::uint8_t G, std::uint8_t B)
 
 // Each field is stored as soon as it is computed, so an error leaves the
 // fields before it with their new values.
-void TDraw2D::SetWorldWindow(double XMin, double XMax, double YMin, double YMax)
+// The bounds are the caller's; the fields of the same names are not read.
+void TDraw2D::SetWorldWindow(double Left, double Right, double Bottom, double Top)
 {
     const Extended W = Image1.Width();
     const Extended H = Image1.Height();
-    ScaleX = StoreDouble(Divide(W, Extended(XMax) - XMin));
-    ScaleY = StoreDouble(Divide(H, Extended(YMax) - YMin));
-    ShiftX = StoreDouble(-Extended(XMin) * ScaleX);
-    ShiftY = StoreDouble(Extended(YMax) * ScaleY);
+    ScaleX = StoreDouble(Divide(W, Extended(Right) - Left));
+    ScaleY = StoreDouble(Divide(H, Extended(Top) - Bottom));
+    ShiftX = StoreDouble(-Extended(Left) * ScaleX);
+    ShiftY = StoreDouble(Extended(Top) * ScaleY);
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "runtime/Arithmetic.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Panel.h"
+#include "runtime/Arithmetic.h"
 
 // A pixel of the image: column X from the left, row Y from the top.
 struct TPixelPos {
@@ -32,6 +32,8 @@ struct TMatrix3 {
 class TDraw2D : public TForm {
 public:
     TDraw2D();
+    // Leaves no dangling global behind.
+    ~TDraw2D() override;
 
     TPanel Panel1{this};
     TImage Image1{&Panel1};
@@ -65,9 +67,9 @@ public:
     void GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std::uint8_t& B);
     void PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::uint8_t B);
 
-    // World window mapping: world XMin..XMax falls on columns 0..W, world
-    // YMax..YMin on rows 0..H of the image. Nothing is clipped.
-    void SetWorldWindow(double XMin, double XMax, double YMin, double YMax);
+    // World window mapping: world Left..Right falls on columns 0..W, world
+    // Top..Bottom on rows 0..H of the image. Nothing is clipped.
+    void SetWorldWindow(double Left, double Right, double Bottom, double Top);
     std::int32_t ScreenX(double x) const;
     std::int32_t ScreenY(double y) const;
     double WorldX(std::int32_t px) const;

@@ -113,3 +113,10 @@ TEST_F(ControlPanel, PositiveHeightIsTheWholeCharacterCell)
     EXPECT_EQ(font.pixelSize(), 80);
     EXPECT_EQ(Draw2D->Image1.Canvas().TextHeight("Ukázka"), 93);
 }
+
+TEST_F(ControlPanel, DestroyedWindowsLeaveNoGlobalBehind)
+{
+    Application->DestroyForms();
+    EXPECT_EQ(Control_Panel, nullptr);
+    EXPECT_EQ(Draw2D, nullptr);
+}

@@ -19,10 +19,10 @@ public:
     ~TApplication();
 
     // Sets up the window system and the floating-point unit. Must run before
-    // any form is created. Scaling to the screen's pixel density is switched
-    // off, whatever the environment asks. Without a display to show windows
-    // on, or a platform Qt can start, it says so in one line and ends the
-    // process with `failureStatus`.
+    // any form is created. The start-up policy (StartUp.h) holds while the
+    // window system starts: without a display to show windows on, or a
+    // platform Qt can start, it says so in one line and ends the process
+    // with `failureStatus`.
     void Initialize(int& argc, char** argv, int failureStatus = 1);
 
     // Creates a form. The reference is set before the form's OnCreate runs;
@@ -61,7 +61,11 @@ public:
     // Releases every form; the next completed form is the main window again.
     void DestroyForms();
 
-    std::string Title() const { return "Shaded Lettering"; }
+    // The program's name, the error dialog's title.
+    std::string Title;
+    // The program's desktop entry id: desktops match its windows with the
+    // installed menu entry and icon by it.
+    void SetDesktopId(const std::string& id);
 
 private:
     void FormConstructed(std::unique_ptr<TForm> form);
@@ -74,10 +78,6 @@ private:
 };
 
 extern TApplication* const Application;
-
-// Why windows can't be shown on the X display DISPLAY names, or an empty
-// text when they can.
-std::string DisplayProblem();
 
 // Ends the process at once, with the given exit code; nothing after the
 // call runs.

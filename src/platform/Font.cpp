@@ -1,13 +1,12 @@
 #include "Font.h"
 
+#include <QCache>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "QtBridge.h"
 
@@ -71,11 +70,14 @@ QFont MakeQFont(const TFont& font)
 QFont ToQFont(const TFont& font)
 {
     // Resolving a face and measuring its cell is costly, and the program
-    // asks for the same few fonts on every Draw.
-    static std::map<std::tuple<std::string, int, TFontStyles, TFontCharset>, QFont> resolved;
-    const auto key = std::make_tuple(font.Name, font.Height, font.Style, font.Charset);
-    auto found = resolved.find(key);
-    if (found == resolved.end())
-        found = resolved.emplace(key, MakeQFont(font)).first;
-    return found->second;
+    // asks for the same few fonts on every Draw; the chooser's sample asks
+    // for a new one at every key typed, so only the latest are kept.
+    static QCache<QString, QFont> resolved(64);
+    const QString key = ToQString(font.Name) + QChar(0) + QString::number(font.Height) + QChar(0)
+        + QString::number(font.Style) + QChar(0) + QString::number(font.Charset);
+    if (const QFont* found = resolved.object(key))
+        return *found;
+    const QFont made = MakeQFont(font);
+    resolved.insert(key, new QFont(made));
+    return made;
 }

@@ -104,8 +104,8 @@ public:
         setWindowTitle("Font");
         setModal(true);
         setWindowModality(Qt::ApplicationModal);
-        // The chooser's own window font, like the rest of the program's.
-        setFont(ToQFont({.Name = "MS Sans Serif", .Height = -11}));
+        // The toolkit's default window font.
+        setFont(ToQFont(TFont{}));
         BuildLayout();
         Fill(opening);
         Connect();

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "FontDialog.h"
+#include "Font.h"
+#include "FontChoice.h"
 
 class FontChooserDialog;
 

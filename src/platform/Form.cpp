@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <QWidget>
 
-#include "Application.h"
 #include "QtBridge.h"
 #include "WindowPlacement.h"
 
@@ -21,11 +20,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        // Closing the main window ends the program; any other window
-        // only hides.
+        // The window hides; whether the program ends is for the form's
+        // owner to say.
         event->accept();
-        if (Application->MainForm() == form_)
-            Application->Terminate();
+        if (form_->OnClose)
+            form_->OnClose();
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ public:
 
     // Runs once the form's components exist, as part of its creation.
     TNotifyEvent OnCreate;
+    // Runs when the user closes the window, after it is hidden. The
+    // application object ends the program from here for its main window.
+    std::function<void()> OnClose;
 
 private:
     // The client sides set off screen; unset, the window's own.

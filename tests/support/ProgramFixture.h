@@ -19,12 +19,7 @@ protected:
         Application->CreateForm(Control_Panel);
     }
 
-    void TearDown() override
-    {
-        Application->DestroyForms();
-        Control_Panel = nullptr;
-        Draw2D = nullptr;
-    }
+    void TearDown() override { Application->DestroyForms(); }
 
     Rgb PixelAt(int x, int y)
     {

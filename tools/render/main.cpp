@@ -17,7 +17,9 @@
 #include "Graph2d_2005.h"
 #include "PictureWriter.h"
 #include "RenderOptions.h"
+#include "app/Program.h"
 #include "platform/Application.h"
+#include "platform/StartUp.h"
 
 #ifndef SHADED_LETTERING_VERSION
 #define SHADED_LETTERING_VERSION "unknown"
@@ -106,6 +108,8 @@ int main(int argc, char* argv[])
         }
     }
     Application->Initialize(argc, argv, 2);
+    Application->Title = kProgramTitle;
+    Application->SetDesktopId(kDesktopId);
 
     std::string drawError;
     Application->SetErrorDialog([&](const std::string& message) { drawError = message; });

@@ -1,0 +1,152 @@
+#include "StartUp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Environment variables with which Qt scales windows and their contents to a
+// screen's pixel density. The layouts are in device pixels, one per layout
+// pixel, so these are cleared before Qt reads them.
+constexpr const char* kScalingVariables[] = {
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",
+    "QT_AUTO_SCREEN_SCALE_FACTOR",
+    "QT_SCALE_FACTOR_ROUNDING_POLICY",
+    "QT_DPI_ADJUSTMENT_POLICY",
+    "QT_USE_PHYSICAL_DPI",
+    "QT_DEVICE_PIXEL_RATIO",
+    "QT_FONT_DPI",
+};
+
+void NeutraliseScaling()
+{
+    for (const char* variable : kScalingVariables)
+        qunsetenv(variable);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+std::string ProgramName(int argc, char** argv)
+{
+    return argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : "program";
+}
+
+// Qt wants a private runtime folder and complains on every start without
+// one. The folder is used only when it really is private: ours, not a
+// link, and closed to everyone else.
+void ProvideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const std::string folder = "/tmp/runtime-" + std::to_string(getuid());
+    struct stat status { };
+    mkdir(folder.c_str(), 0700);
+    if (lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid()
+        && (status.st_mode & 0777) == 0700)
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder));
+}
+
+// Qt ends the process with an abort when its platform can't start, and
+// advises reinstalling. While the application object is made, that becomes
+// one plain line with the cause Qt logged just before, and the start-up
+// failure status; Qt's own lines are held back.
+std::string StartingProgram;
+int StartFailureStatus = 1;
+std::string LastCategory;
+std::string LastMessage;
+QtMessageHandler PreviousHandler = nullptr;
+
+void StartFailure(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        LastCategory = context.category ? context.category : "";
+        LastMessage = message.toStdString();
+        return;
+    }
+    // A platform that was found but could not start says why (the xcb
+    // platform: "could not connect to display :0"); a missing one is a
+    // plugin that could not be loaded.
+    if (!LastMessage.empty() && LastCategory != "qt.qpa.plugin")
+        std::fprintf(stderr, "%s: cannot start: %s\n", StartingProgram.c_str(), LastMessage.c_str());
+    else
+        std::fprintf(stderr, "%s: cannot start: the Qt platform plugin \"%s\" could not be loaded\n",
+            StartingProgram.c_str(), qgetenv("QT_QPA_PLATFORM").constData());
+    std::_Exit(StartFailureStatus);
+}
+
+} // namespace
+
+struct TStartUp::DisplayConnection {
+    xcb_connection_t* connection = nullptr;
+};
+
+namespace {
+
+// A connection to the X display DISPLAY names, or null with the reason.
+xcb_connection_t* ConnectToDisplay(std::string& problem)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        problem = "there is no display to show its windows on (DISPLAY is not set)";
+        return nullptr;
+    }
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(connection) == 0)
+        return connection;
+    xcb_disconnect(connection);
+    problem = "cannot open display " + display.toStdString();
+    return nullptr;
+}
+
+} // namespace
+
+std::string DisplayProblem()
+{
+    std::string problem;
+    if (xcb_connection_t* connection = ConnectToDisplay(problem))
+        xcb_disconnect(connection);
+    return problem;
+}
+
+TStartUp::TStartUp(int argc, char** argv, int failureStatus)
+{
+    NeutraliseScaling();
+    const std::string program = ProgramName(argc, argv);
+    // Windows are placed at fixed screen positions, which only X11 honours.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+        std::string problem;
+        xcb_connection_t* connection = ConnectToDisplay(problem);
+        if (!connection) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+            if (qEnvironmentVariableIsEmpty("DISPLAY"))
+                std::fputs("Start it from a graphical session, or under Xvfb.\n", stderr);
+            std::exit(failureStatus);
+        }
+        display_ = new DisplayConnection{connection};
+    }
+    ProvideRuntimeFolder();
+    StartingProgram = program;
+    StartFailureStatus = failureStatus;
+    PreviousHandler = qInstallMessageHandler(StartFailure);
+}
+
+TStartUp::~TStartUp()
+{
+    qInstallMessageHandler(PreviousHandler);
+    // Qt has its own connection by now: closing this one resets nothing.
+    if (display_) {
+        xcb_disconnect(display_->connection);
+        delete display_;
+    }
+}
