@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -73,43 +74,163 @@ std::optional<TFontStyles> ParseStyle(const std::string& text)
     return styles;
 }
 
+// The parse under way: the options so far, and the format if one was named.
+struct Parse {
+    RenderOptions& options;
+    std::optional<RenderOptions::Format> format;
+};
+
+// One option: its name, the name of its value (empty when it takes none),
+// its lines of help, and how it is applied. `apply` returns why the value
+// is refused, or "".
+struct OptionRule {
+    const char* name;
+    const char* value;
+    std::vector<const char*> help;
+    std::function<std::string(Parse&, const std::string& value)> apply;
+};
+
+std::string Refused(const std::string& what, const std::string& value)
+{
+    return what + ", not '" + value + "'";
+}
+
+std::string ParseClient(RenderOptions& options, const std::string& size)
+{
+    constexpr int kMax = RenderOptions::kMaxClientSide;
+    const auto x = size.find('x');
+    const auto width = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x), 0, INT32_MAX);
+    const auto height = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0, INT32_MAX);
+    if (!width || !height)
+        return Refused("--client takes WIDTHxHEIGHT in pixels, such as 658x529", size);
+    if (*width < 1 || *height < 1)
+        return Refused("--client is at least 1x1", size);
+    if (*width > kMax || *height > kMax)
+        return Refused("--client is at most " + std::to_string(kMax) + "x" + std::to_string(kMax)
+                + ", the largest window X makes",
+            size);
+    options.clientWidth = width;
+    options.clientHeight = height;
+    return "";
+}
+
+const std::vector<OptionRule>& Rules()
+{
+    using Stage = RenderOptions::Stage;
+    static const std::vector<OptionRule> rules = {
+        {"--draws", "N", {"press Draw N times, each on top of the last", "(default 1, at most 10000)"},
+            [](Parse& p, const std::string& v) {
+                p.options.draws = ParseInt(v, 1, RenderOptions::kMaxDraws).value_or(0);
+                return p.options.draws ? ""
+                                       : Refused("--draws takes a whole number from 1 to "
+                                               + std::to_string(RenderOptions::kMaxDraws),
+                                           v);
+            }},
+        {"--client", "WxH",
+            {"client size of the drawing window during the Draws",
+                "(default 658x529, 1x1 to 16384x16384, the largest",
+                "window X makes; the image stays 658 x 529)"},
+            [](Parse& p, const std::string& v) { return ParseClient(p.options, v); }},
+        {"--font-name", "NAME",
+            {"lettering face (default Lucida Sans; DejaVu Sans where", "the face is not installed)"},
+            [](Parse& p, const std::string& v) {
+                p.options.fontName = v;
+                return v.empty() ? std::string("--font-name takes a face name") : "";
+            }},
+        {"--font-height", "N",
+            {"positive: cell height, negative: character height,", "in pixels (default 93)"},
+            [](Parse& p, const std::string& v) {
+                p.options.fontHeight = ParseInt(v, -10000, 10000);
+                return p.options.fontHeight.value_or(0) != 0
+                    ? ""
+                    : Refused("--font-height takes a non-zero whole number of pixels", v);
+            }},
+        {"--font-colour", "RRGGBB", {"lettering colour (default 000000)"},
+            [](Parse& p, const std::string& v) {
+                p.options.fontColour = ParseColour(v);
+                return p.options.fontColour ? "" : Refused("--font-colour takes six hex digits RRGGBB", v);
+            }},
+        {"--font-style", "LIST", {"comma-separated: bold, italic, underline, strikeout"},
+            [](Parse& p, const std::string& v) {
+                p.options.fontStyle = ParseStyle(v);
+                return p.options.fontStyle
+                    ? ""
+                    : Refused("--font-style takes a list of bold, italic, underline, strikeout", v);
+            }},
+        {"--stop-after", "STAGE", {"end the last Draw after lettering or composition"},
+            [](Parse& p, const std::string& v) {
+                if (v == "lettering")
+                    p.options.stopAfter = Stage::Lettering;
+                else if (v == "composition")
+                    p.options.stopAfter = Stage::Composition;
+                else
+                    return Refused("--stop-after takes lettering or composition", v);
+                return std::string();
+            }},
+        {"--format", "FORMAT",
+            {"png or ppm, whatever OUTPUT ends in (default: from", "OUTPUT's ending; png for - and devices)"},
+            [](Parse& p, const std::string& v) {
+                p.format = ParseFormat(v);
+                return p.format ? "" : Refused("--format takes png or ppm", v);
+            }},
+        {"--show", "", {"show the windows on the display while drawing"},
+            [](Parse& p, const std::string&) {
+                p.options.show = true;
+                return std::string();
+            }},
+        {"--timings", "", {"print 'draw K: M ms' for every Draw on standard error"},
+            [](Parse& p, const std::string&) {
+                p.options.timings = true;
+                return std::string();
+            }},
+        {"--quiet", "", {"no progress line"},
+            [](Parse& p, const std::string&) {
+                p.options.quiet = true;
+                return std::string();
+            }},
+        {"--help", "", {"show this help"}, [](Parse&, const std::string&) { return std::string(); }},
+        {"--version", "", {"show the version"}, [](Parse&, const std::string&) { return std::string(); }},
+    };
+    return rules;
+}
+
+const OptionRule* RuleFor(const std::string& argument)
+{
+    for (const OptionRule& rule : Rules())
+        if (argument == rule.name)
+            return &rule;
+    return nullptr;
+}
+
 } // namespace
 
 std::string RenderUsage()
 {
-    return "Usage: shaded-lettering-render [options] [--] OUTPUT\n"
-           "Presses Draw as the program does and writes the picture to OUTPUT: a file\n"
-           "ending in .png or .ppm (binary P6), written whole or not at all, and only\n"
-           "where the user may write it; an existing device, FIFO or socket, written\n"
-           "straight to; or - for standard output that is not a terminal.\n"
-           "\n"
-           "  --draws N             press Draw N times, each on top of the last\n"
-           "                        (default 1, at most 10000)\n"
-           "  --client WxH          client size of the drawing window during the Draws\n"
-           "                        (default 658x529, 1x1 to 16384x16384, the largest\n"
-           "                        window X makes; the image stays 658 x 529)\n"
-           "  --font-name NAME      lettering face (default Lucida Sans; DejaVu Sans where\n"
-           "                        the face is not installed)\n"
-           "  --font-height N       positive: cell height, negative: character height,\n"
-           "                        in pixels (default 93)\n"
-           "  --font-colour RRGGBB  lettering colour (default 000000)\n"
-           "  --font-style LIST     comma-separated: bold, italic, underline, strikeout\n"
-           "  --stop-after STAGE    end the last Draw after lettering or composition\n"
-           "  --format FORMAT       png or ppm, whatever OUTPUT ends in (default: from\n"
-           "                        OUTPUT's ending; png for - and devices)\n"
-           "  --show                show the windows on the display while drawing\n"
-           "  --timings             print 'draw K: M ms' for every Draw on standard error\n"
-           "  --quiet               no progress line\n"
-           "  --help                show this help\n"
-           "  --version             show the version\n"
-           "  --                    what follows is OUTPUT, even if it starts with -\n"
-           "\n"
-           "With more than one Draw and standard error on a terminal, a progress line\n"
-           "shows the Draw under way and the time left.\n"
-           "\n"
-           "Exit status: 0 on success; 1 when a Draw raised an error or the display\n"
-           "was lost (the picture as it stood is still written); 2 for bad arguments,\n"
-           "an output that can't be written, or no usable display for --show.\n";
+    std::string usage = "Usage: shaded-lettering-render [options] [--] OUTPUT\n"
+                        "Presses Draw as the program does and writes the picture to OUTPUT: a file\n"
+                        "ending in .png or .ppm (binary P6), written whole or not at all, and only\n"
+                        "where the user may write it; an existing device, FIFO or socket, written\n"
+                        "straight to; or - for standard output that is not a terminal.\n"
+                        "\n";
+    const auto line = [&usage](std::string left, const std::vector<const char*>& help) {
+        constexpr std::size_t kHelpColumn = 24;
+        for (const char* text : help) {
+            left.resize(kHelpColumn, ' ');
+            usage += left + text + "\n";
+            left.clear();
+        }
+    };
+    for (const OptionRule& rule : Rules())
+        line(std::string("  ") + rule.name + (*rule.value ? std::string(" ") + rule.value : ""), rule.help);
+    line("  --", {"what follows is OUTPUT, even if it starts with -"});
+    return usage
+        + "\n"
+          "With more than one Draw and standard error on a terminal, a progress line\n"
+          "shows the Draw under way and the time left.\n"
+          "\n"
+          "Exit status: 0 on success; 1 when a Draw raised an error or the display\n"
+          "was lost (the picture as it stood is still written); 2 for bad arguments,\n"
+          "an output that can't be written, or no usable display for --show.\n";
 }
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
@@ -122,10 +243,9 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
     };
 
     // --help and --version win over every error in the other arguments.
-    const std::vector<std::string> taking = {"--draws", "--client", "--font-name", "--font-height",
-        "--font-colour", "--font-style", "--stop-after", "--format"};
     for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
-        if (std::find(taking.begin(), taking.end(), arguments[i]) != taking.end())
+        const OptionRule* rule = RuleFor(arguments[i]);
+        if (rule && *rule->value)
             ++i; // its value is not an option
         else if (arguments[i] == "--help")
             options.help = true;
@@ -135,113 +255,36 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
     if (options.help || options.version)
         return parsed;
 
+    Parse parse{options, std::nullopt};
     bool optionsEnded = false;
-    std::optional<RenderOptions::Format> format;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        const bool hasValue = i + 1 < arguments.size();
-        auto value = [&]() -> const std::string& { return arguments[++i]; };
-        auto needsValue = [&](const char* name) { return fail(std::string(name) + " needs a value"); };
-
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
             if (!options.output.empty())
                 return fail("only one OUTPUT can be written; '" + argument + "' is one too many");
             if (argument.empty())
                 return fail("OUTPUT can't be an empty name");
             options.output = argument;
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--show") {
-            options.show = true;
-        } else if (argument == "--timings") {
-            options.timings = true;
-        } else if (argument == "--quiet") {
-            options.quiet = true;
-        } else if (argument == "--format") {
-            if (!hasValue)
-                return needsValue("--format");
-            format = ParseFormat(value());
-            if (!format)
-                return fail("--format takes png or ppm, not '" + arguments[i] + "'");
-        } else if (argument == "--draws") {
-            if (!hasValue)
-                return needsValue("--draws");
-            const auto draws = ParseInt(value(), 1, RenderOptions::kMaxDraws);
-            if (!draws)
-                return fail("--draws takes a whole number from 1 to "
-                    + std::to_string(RenderOptions::kMaxDraws) + ", not '" + arguments[i] + "'");
-            options.draws = *draws;
-        } else if (argument == "--client") {
-            if (!hasValue)
-                return needsValue("--client");
-            const std::string& size = value();
-            const auto x = size.find('x');
-            constexpr int kMax = RenderOptions::kMaxClientSide;
-            const auto width
-                = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x), 0, INT32_MAX);
-            const auto height
-                = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0, INT32_MAX);
-            if (!width || !height)
-                return fail("--client takes WIDTHxHEIGHT in pixels, such as 658x529, not '" + size + "'");
-            if (*width < 1 || *height < 1)
-                return fail("--client is at least 1x1, not '" + size + "'");
-            if (*width > kMax || *height > kMax)
-                return fail("--client is at most " + std::to_string(kMax) + "x" + std::to_string(kMax)
-                    + ", the largest window X makes, not '" + size + "'");
-            options.clientWidth = width;
-            options.clientHeight = height;
-        } else if (argument == "--font-name") {
-            if (!hasValue)
-                return needsValue("--font-name");
-            options.fontName = value();
-            if (options.fontName->empty())
-                return fail("--font-name takes a face name");
-        } else if (argument == "--font-height") {
-            if (!hasValue)
-                return needsValue("--font-height");
-            const auto height = ParseInt(value(), -10000, 10000);
-            if (!height || *height == 0)
-                return fail(
-                    "--font-height takes a non-zero whole number of pixels, not '" + arguments[i] + "'");
-            options.fontHeight = height;
-        } else if (argument == "--font-colour") {
-            if (!hasValue)
-                return needsValue("--font-colour");
-            options.fontColour = ParseColour(value());
-            if (!options.fontColour)
-                return fail("--font-colour takes six hex digits RRGGBB, not '" + arguments[i] + "'");
-        } else if (argument == "--font-style") {
-            if (!hasValue)
-                return needsValue("--font-style");
-            options.fontStyle = ParseStyle(value());
-            if (!options.fontStyle)
-                return fail("--font-style takes a list of bold, italic, underline, strikeout, not '"
-                    + arguments[i] + "'");
-        } else if (argument == "--stop-after") {
-            if (!hasValue)
-                return needsValue("--stop-after");
-            const std::string& stage = value();
-            if (stage == "lettering")
-                options.stopAfter = RenderOptions::Stage::Lettering;
-            else if (stage == "composition")
-                options.stopAfter = RenderOptions::Stage::Composition;
-            else
-                return fail("--stop-after takes lettering or composition, not '" + stage + "'");
-        } else {
-            return fail("unknown option '" + argument + "' (a file named so goes after --)");
+            continue;
         }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionRule* rule = RuleFor(argument);
+        if (!rule)
+            return fail("unknown option '" + argument + "' (a file named so goes after --)");
+        if (*rule->value && i + 1 == arguments.size())
+            return fail(argument + " needs a value");
+        const std::string value = *rule->value ? arguments[++i] : "";
+        if (std::string problem = rule->apply(parse, value); !problem.empty())
+            return fail(problem);
     }
 
-    if (options.help || options.version)
-        return parsed;
     if (options.output.empty())
         return fail("no OUTPUT given");
-    if (format)
-        options.format = *format;
+    if (parse.format)
+        options.format = *parse.format;
     else if (EndsWith(options.output, ".png") || options.output == "-" || IsExistingNonFile(options.output))
         options.format = RenderOptions::Format::Png;
     else if (EndsWith(options.output, ".ppm"))
