@@ -22,8 +22,8 @@ constexpr TWord kWords[] = {
     {"písma", -0.9, 1.5},
 };
 
-// After the composition pass the background is yellow (blue 0) and the
-// lettering cyan (red 0); the shadow pass tells them apart by these bytes.
+} // namespace
+
 bool IsBackgroundPixel(std::uint8_t, std::uint8_t, std::uint8_t B)
 {
     return B == 0;
@@ -34,7 +34,20 @@ bool IsLetterPixel(std::uint8_t R, std::uint8_t, std::uint8_t)
     return R == 0;
 }
 
-} // namespace
+Extended RampDown(std::int32_t i, Extended CH)
+{
+    return Divide(i * 0.5_ext, CH);
+}
+
+Extended RampAcross(std::int32_t j, Extended CW)
+{
+    return 0.5_ext - Divide(j * 0.5_ext, CW);
+}
+
+double NoisyLevel(Extended r, double Level)
+{
+    return StoreDouble(r * 26 + Level - 13);
+}
 
 TControl_Panel::TControl_Panel()
 {
@@ -123,12 +136,12 @@ void TControl_Panel::Construction(TObject*)
             image.Repaint();
         for (std::int32_t j = 0; j < W; ++j) {
             P = {j, i};
-            const Extended vertical = Divide(i * 0.5_ext, CH);
-            const Extended horizontal = 0.5_ext - Divide(j * 0.5_ext, CW);
+            const Extended vertical = RampDown(i, CH);
+            const Extended horizontal = RampAcross(j, CW);
             Draw2D->Level = StoreDouble((vertical + horizontal) * 200 + 55);
             Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
             if (Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0) {
-                Draw2D->Level = StoreDouble(Random() * 26 + Draw2D->Level - 13);
+                Draw2D->Level = NoisyLevel(Random(), Draw2D->Level);
                 if (Draw2D->Level < 0)
                     Draw2D->Level = 0;
                 else if (Draw2D->Level > 255)

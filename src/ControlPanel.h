@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Button.h"
 #include "platform/FontDialog.h"
 #include "platform/Form.h"
 #include "platform/StaticText.h"
+#include "runtime/Arithmetic.h"
 
 // The control panel: Draw, Exit and Font, and the handlers behind them.
 class TControl_Panel : public TForm {
@@ -31,6 +34,21 @@ public:
 };
 
 extern TControl_Panel* Control_Panel;
+
+// The steps of a Draw that are worth a name; the Draw and the renderer's
+// --explain both use them.
+
+// After the composition pass the background is yellow (blue 0) and the
+// lettering cyan (red 0); the shadow pass tells them apart by these bytes.
+bool IsBackgroundPixel(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+bool IsLetterPixel(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+// The two terms of the grey ramp at row i and column j of a client area CW
+// pixels wide and CH high: one grows down it, the other shrinks across it.
+Extended RampDown(std::int32_t i, Extended CH);
+Extended RampAcross(std::int32_t j, Extended CW);
+// A background pixel's level with the random number r in [0, 1) added as
+// noise of -13 to +13, before it is clamped to 0..255.
+double NoisyLevel(Extended r, double Level);
 
 // When a Draw repaints the image at once, counted from 1 for each Draw:
 // both passes repaint at the start of every tenth row, so the composition

@@ -14,8 +14,11 @@ struct TRandomGenerator {
     Extended Next()
     {
         State = State * 134775813u + 1u;
-        return static_cast<Extended>(State) * 0x1p-32;
+        return Value(State);
     }
+
+    // The number a state yields.
+    static Extended Value(std::uint32_t state) { return static_cast<Extended>(state) * 0x1p-32; }
 };
 
 extern TRandomGenerator RandomGenerator;

@@ -173,6 +173,22 @@ const std::vector<OptionRule>& Rules()
                 p.format = ParseFormat(v);
                 return p.format ? "" : Refused("--format takes png or ppm", v);
             }},
+        {"--explain", "X,Y",
+            {"after the Draws, tell how pixel (X, Y) came out of the last",
+                "one, step by step (on standard error when OUTPUT is -)"},
+            [](Parse& p, const std::string& v) {
+                const auto comma = v.find(',');
+                const auto x = comma == std::string::npos
+                    ? std::nullopt
+                    : ParseInt(v.substr(0, comma), 0, RenderOptions::kPictureWidth - 1);
+                const auto y = comma == std::string::npos
+                    ? std::nullopt
+                    : ParseInt(v.substr(comma + 1), 0, RenderOptions::kPictureHeight - 1);
+                if (!x || !y)
+                    return Refused("--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528)", v);
+                p.options.explain = std::make_pair(*x, *y);
+                return std::string();
+            }},
         {"--show", "", {"show the windows on the display while drawing"},
             [](Parse& p, const std::string&) {
                 p.options.show = true;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Font.h"
@@ -16,6 +17,9 @@ struct RenderOptions {
     // even under emulation.
     static constexpr int kMaxClientSide = 16384;
     static constexpr int kMaxDraws = 10000;
+    // The picture's size, whatever the client size.
+    static constexpr int kPictureWidth = 658;
+    static constexpr int kPictureHeight = 529;
 
     // A file, an existing device, FIFO or socket, or "-" for standard output.
     std::string output;
@@ -28,6 +32,8 @@ struct RenderOptions {
     std::optional<TColor> fontColour;
     std::optional<TFontStyles> fontStyle;
     Stage stopAfter = Stage::Complete;
+    // The pixel whose way through the last Draw is told, column and row.
+    std::optional<std::pair<int, int>> explain;
     bool show = false;
     bool timings = false;
     bool quiet = false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "DrawProgress.h"
 #include "Graph2d_2005.h"
 #include "PictureWriter.h"
+#include "PixelExplainer.h"
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
@@ -132,10 +134,15 @@ int main(int argc, char* argv[])
     }
     Application->ProcessMessages();
 
+    std::optional<PixelExplainer> explainer;
+    if (options.explain)
+        explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
     DrawProgress progress(options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO));
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
         if (draw == options.draws && options.stopAfter != RenderOptions::Stage::Complete)
             StopLastDrawAfter(options.stopAfter);
+        if (draw == options.draws && explainer)
+            explainer->Watch();
         progress.Starting(draw);
         const auto start = std::chrono::steady_clock::now();
         Control_Panel->Button1.Click();
@@ -150,6 +157,10 @@ int main(int argc, char* argv[])
             Application->ProcessMessages();
     }
     progress.Clear();
+    if (explainer) {
+        explainer->Stop();
+        std::fputs(explainer->Text().c_str(), options.output == "-" ? stderr : stdout);
+    }
 
     const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
     if (!writeError.empty())
