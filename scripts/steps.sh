@@ -39,3 +39,15 @@ shown_step() {
 count() {
   if [ "$1" -eq 1 ]; then printf '%s %s' "$1" "$2"; else printf '%s %ss' "$1" "$2"; fi
 }
+
+# build_release: installs what is missing and builds the program and the
+# renderer in the Release tree build/release, as scripts/run does.
+build_release() {
+  local build="$root/build/release"
+  "$root/scripts/install-deps" run
+  quiet_step "Configuring the build (CMake, Release) in $build" "$logs/run-configure.log" \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DSHADED_LETTERING_TESTS=OFF -DSHADED_LETTERING_BENCH=OFF
+  shown_step "Building the program and the renderer" "$logs/run-build.log" \
+    cmake --build "$build" -j"$(nproc)" --target shaded-lettering shaded-lettering-render
+}

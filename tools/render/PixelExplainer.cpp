@@ -1,5 +1,6 @@
 #include "PixelExplainer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -160,9 +161,16 @@ std::string PixelExplainer::ShadowText() const
     Draw2D->BuildProjection(shadowVector_, M);
     text << "  world point (x, y, 1) = " << Vector(workPoint_) << "\n";
     text << "  matrix M, built from " << Vector(shadowVector_) << ":\n";
+    std::size_t width = 0;
     for (const auto& row : M.M)
-        text << "    | " << DoubleText(row[0]) << "  " << DoubleText(row[1]) << "  " << DoubleText(row[2])
-             << " |\n";
+        for (const double entry : row)
+            width = std::max(width, DoubleText(entry).size());
+    for (const auto& row : M.M) {
+        text << "    |";
+        for (const double entry : row)
+            text << " " << std::string(width - DoubleText(entry).size(), ' ') << DoubleText(entry);
+        text << " |\n";
+    }
     text << "  (x, y, 1) * M = " << Vector(mappedPoint_) << "\n";
     text << "  it looks at pixel " << Position(LookedAt(mappedPoint_));
     if (!LooksInside(mappedPoint_)) {
