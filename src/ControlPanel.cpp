@@ -44,6 +44,11 @@ Extended RampAcross(std::int32_t j, Extended CW)
     return 0.5_ext - Divide(j * 0.5_ext, CW);
 }
 
+double RampLevel(Extended down, Extended across)
+{
+    return StoreDouble((down + across) * 200 + 55);
+}
+
 double NoisyLevel(Extended r, double Level)
 {
     return StoreDouble(r * 26 + Level - 13);
@@ -138,7 +143,7 @@ void TControl_Panel::Construction(TObject*)
             P = {j, i};
             const Extended vertical = RampDown(i, CH);
             const Extended horizontal = RampAcross(j, CW);
-            Draw2D->Level = StoreDouble((vertical + horizontal) * 200 + 55);
+            Draw2D->Level = RampLevel(vertical, horizontal);
             Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
             if (Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0) {
                 Draw2D->Level = NoisyLevel(Random(), Draw2D->Level);

@@ -46,6 +46,9 @@ bool IsLetterPixel(std::uint8_t R, std::uint8_t G, std::uint8_t B);
 // pixels wide and CH high: one grows down it, the other shrinks across it.
 Extended RampDown(std::int32_t i, Extended CH);
 Extended RampAcross(std::int32_t j, Extended CW);
+// The grey level the two terms make: about 55 at the top right to 255 at
+// the bottom left.
+double RampLevel(Extended down, Extended across);
 // A background pixel's level with the random number r in [0, 1) added as
 // noise of -13 to +13, before it is clamped to 0..255.
 double NoisyLevel(Extended r, double Level);

@@ -54,3 +54,8 @@ void TDraw2D::SetWorldWindow(double Left, double Right, double Bottom, double To
     ShiftX = StoreDouble(-Extended(Left) * ScaleX);
     ShiftY = StoreDouble(Extended(Top) * ScaleY);
 }
+
+void TDraw2D::Observed(TPixelAccess access, TPixelPos P) const
+{
+    PixelObserver(access, P);
+}

@@ -76,16 +76,20 @@ public:
     double WorldX(std::int32_t px) const;
     double WorldY(std::int32_t py) const;
 
-    // For diagnostics (the renderer's --explain): runs after every GetPixel
-    // and PutPixel with its position, and after every MultiplyVector (with
-    // no position); everything else about the current pixel is in the
-    // fields above.
-    enum class TPixelAccess { Get, Put, Transform };
+    // For diagnostics (the renderer's --explain): runs after every PutPixel
+    // with its position, and after every MultiplyVector (with no
+    // position); everything else about the current pixel is in the fields
+    // above. GetPixel, the hottest call of a Draw, is not watched.
+    enum class TPixelAccess { Put, Transform };
     std::function<void(TPixelAccess access, TPixelPos P)> PixelObserver;
 
     // Homogeneous transform.
     void BuildProjection(TVector3 V, TMatrix3& M) const;
     void MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const;
+
+private:
+    // Runs the observer; out of the pixel loops' way.
+    [[gnu::cold, gnu::noinline]] void Observed(TPixelAccess access, TPixelPos P) const;
 };
 
 extern TDraw2D* Draw2D;
@@ -104,8 +108,6 @@ inline void TDraw2D::GetPixel(TPixelPos P, std::uint8_t& R, std::uint8_t& G, std
     B = row[3 * P.X];
     G = row[3 * P.X + 1];
     R = row[3 * P.X + 2];
-    if (PixelObserver) [[unlikely]]
-        PixelObserver(TPixelAccess::Get, P);
 }
 
 inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::uint8_t B)
@@ -116,7 +118,7 @@ inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::
     row[3 * P.X + 1] = G;
     row[3 * P.X + 2] = R;
     if (PixelObserver) [[unlikely]]
-        PixelObserver(TPixelAccess::Put, P);
+        Observed(TPixelAccess::Put, P);
 }
 
 inline std::int32_t TDraw2D::ScreenX(double x) const
@@ -155,5 +157,5 @@ inline void TDraw2D::MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const
         for (int n = 0; n < 3; ++n)
             R.*kCoordinate[c] = StoreDouble(R.*kCoordinate[c] + Extended(V.*kCoordinate[n]) * M.M[n][c]);
     if (PixelObserver) [[unlikely]]
-        PixelObserver(TPixelAccess::Transform, {});
+        Observed(TPixelAccess::Transform, {});
 }

@@ -1,10 +1,7 @@
 #include "PixelExplainer.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <sstream>
-#include <utility>
 
 #include "ControlPanel.h"
 #include "runtime/ExtendedText.h"
@@ -17,9 +14,9 @@ std::string Position(TPixelPos at)
     return "(" + std::to_string(at.X) + ", " + std::to_string(at.Y) + ")";
 }
 
-std::string Bytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+std::string Vector(const TVector3& v)
 {
-    return "(" + std::to_string(red) + ", " + std::to_string(green) + ", " + std::to_string(blue) + ")";
+    return "(" + DoubleText(v.x) + ", " + DoubleText(v.y) + ", " + DoubleText(v.w) + ")";
 }
 
 // The pixel a mapped point falls on, as the shadow pass finds it.
@@ -36,11 +33,6 @@ bool LooksInside(const TVector3& mapped)
     return 0 < Q.X && Q.X < Draw2D->Image1.Width();
 }
 
-std::string Vector(const TVector3& v)
-{
-    return "(" + DoubleText(v.x) + ", " + DoubleText(v.y) + ", " + DoubleText(v.w) + ")";
-}
-
 } // namespace
 
 PixelExplainer::PixelExplainer(TPixelPos pixel)
@@ -52,18 +44,15 @@ void PixelExplainer::Watch()
 {
     TImage& image = Draw2D->Image1;
     const int composition = DrawRepaints::Composition(image.Height());
-    stateAtStart_ = RandomGenerator.State;
+    lastRandomState_ = RandomGenerator.State;
+    // The observer already set goes first: where it ends the Draw, the
+    // step it ends before is not reached.
     image.RepaintObserver = [this, composition, previous = image.RepaintObserver] {
-        ++repaints_;
-        if (repaints_ == DrawRepaints::kLettering)
-            phase_ = 1;
-        if (repaints_ == composition)
-            phase_ = 2;
-        following_ = false; // rows end before the repaints that follow them
         if (previous)
             previous();
+        Repainted(composition);
     };
-    Draw2D->PixelObserver = [this](TDraw2D::TPixelAccess kind, TPixelPos at) { Observe(kind, at); };
+    Draw2D->PixelObserver = [this](TDraw2D::TPixelAccess access, TPixelPos at) { Observe(access, at); };
 }
 
 void PixelExplainer::Stop()
@@ -72,94 +61,108 @@ void PixelExplainer::Stop()
     Draw2D->Image1.RepaintObserver = nullptr;
 }
 
-// The scene visits the pixels row by row, left to right: the pixel's steps
-// are every access from its own first one up to the next pixel's first.
-bool PixelExplainer::IsNextPixel(TPixelPos at) const
+PixelExplainer::Bytes PixelExplainer::ImageAt(TPixelPos at) const
 {
-    return (at.Y == pixel_.Y && at.X == pixel_.X + 1) || (at.Y == pixel_.Y + 1 && at.X == 0);
+    const std::uint8_t* row = Draw2D->Image1.Bitmap().ScanLine(at.Y);
+    return {row[3 * at.X + 2], row[3 * at.X + 1], row[3 * at.X]};
 }
 
-void PixelExplainer::Observe(TDraw2D::TPixelAccess kind, TPixelPos at)
+// A pass changes a pixel only at the pixel's own turn, so the repaint that
+// starts a pass shows the pixel as the pass will find it.
+void PixelExplainer::Repainted(int composition)
 {
-    if (phase_ == 2 && !shadowVectorSeen_) {
+    ++repaints_;
+    if (repaints_ == DrawRepaints::kLettering) {
+        phase_ = 1;
+        beforeComposition_ = ImageAt(pixel_);
+    }
+    if (repaints_ == composition) {
+        phase_ = 2;
+        beforeShadow_ = ImageAt(pixel_);
         shadowVector_ = Draw2D->WorkPoint;
-        shadowVectorSeen_ = true;
     }
-    if (phase_ == 0)
-        return;
-    const bool lookup = std::exchange(lookupNext_, false) && kind == TDraw2D::TPixelAccess::Get;
-    if (kind == TDraw2D::TPixelAccess::Transform) {
-        lookupNext_ = LooksInside(Draw2D->MappedPoint);
-        if (following_) {
-            workPoint_ = Draw2D->WorkPoint;
-            mappedPoint_ = Draw2D->MappedPoint;
-        }
-        return;
+}
+
+void PixelExplainer::Observe(TDraw2D::TPixelAccess access, TPixelPos at)
+{
+    if (phase_ == 1 && access == TDraw2D::TPixelAccess::Put) {
+        // Only a background pixel draws a random number.
+        const std::uint32_t state = RandomGenerator.State;
+        if (IsThePixel(at))
+            composed_ = Composed{{Draw2D->Red, Draw2D->Green, Draw2D->Blue}, Draw2D->Level,
+                state != lastRandomState_ ? std::optional(state) : std::nullopt};
+        lastRandomState_ = state;
+    } else if (phase_ == 2 && access == TDraw2D::TPixelAccess::Transform) {
+        // The pixel's turn: WorkPoint is its world point.
+        if (Draw2D->WorkPoint.x != Draw2D->WorldX(pixel_.X)
+            || Draw2D->WorkPoint.y != Draw2D->WorldY(pixel_.Y))
+            return;
+        Shadowed shadowed{Draw2D->WorkPoint, Draw2D->MappedPoint, {}, std::nullopt};
+        if (LooksInside(shadowed.mappedPoint))
+            shadowed.lookedAt = ImageAt(LookedAt(shadowed.mappedPoint));
+        shadowed_ = shadowed;
+    } else if (phase_ == 2 && access == TDraw2D::TPixelAccess::Put && IsThePixel(at) && shadowed_) {
+        shadowed_->darkened = Bytes{Draw2D->Red, Draw2D->Green, Draw2D->Blue};
     }
-    std::vector<Access>& steps = phase_ == 1 ? composition_ : shadow_;
-    const bool ownVisit = kind == TDraw2D::TPixelAccess::Get && !lookup;
-    if (ownVisit && at.X == pixel_.X && at.Y == pixel_.Y && steps.empty())
-        following_ = true;
-    else if (following_ && ownVisit && IsNextPixel(at))
-        following_ = false;
-    if (following_)
-        steps.push_back(
-            {kind, at, Draw2D->Red, Draw2D->Green, Draw2D->Blue, Draw2D->Level, RandomGenerator.State});
 }
 
 std::string PixelExplainer::CompositionText() const
 {
-    std::ostringstream text;
-    if (composition_.empty())
+    const auto bytes = [](const Bytes& b) {
+        return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue)
+            + ")";
+    };
+    if (!composed_)
         return "composition: not reached\n";
-    const Access& before = composition_.front();
-    const Access& put = composition_.back();
-    // Only a background pixel draws a random number.
-    const bool background = put.randomState != before.randomState;
-    text << "composition: the pixel is " << Bytes(before.red, before.green, before.blue) << ", "
+    std::ostringstream text;
+    const bool background = composed_->randomState.has_value();
+    text << "composition: the pixel is " << bytes(*beforeComposition_) << ", "
          << (background ? "all three bytes non-zero: background" : "a byte is zero: lettering") << "\n";
-    const Extended CW = Draw2D->ClientWidth();
-    const Extended CH = Draw2D->ClientHeight();
-    const Extended down = RampDown(pixel_.Y, CH);
-    const Extended across = RampAcross(pixel_.X, CW);
+    const Extended down = RampDown(pixel_.Y, Draw2D->ClientHeight());
+    const Extended across = RampAcross(pixel_.X, Draw2D->ClientWidth());
+    const double level = RampLevel(down, across);
     text << "  ramp down   = (" << pixel_.Y << " * 0.5) / " << Draw2D->ClientHeight() << " = "
          << ExtendedText(down) << "\n";
     text << "  ramp across = 0.5 - (" << pixel_.X << " * 0.5) / " << Draw2D->ClientWidth() << " = "
          << ExtendedText(across) << "\n";
-    text << "  Level = (down + across) * 200 + 55 = " << DoubleText(before.level) << "\n";
+    text << "  Level = (down + across) * 200 + 55 = " << DoubleText(level) << "\n";
     if (background) {
-        const Extended r = TRandomGenerator::Value(put.randomState);
-        const double noisy = NoisyLevel(r, before.level);
-        text << "  random number r = " << put.randomState << " / 2^32 = " << ExtendedText(r) << "\n";
+        const Extended r = TRandomGenerator::Value(*composed_->randomState);
+        const double noisy = NoisyLevel(r, level);
+        text << "  random number r = " << *composed_->randomState << " / 2^32 = " << ExtendedText(r) << "\n";
         text << "  Level = r * 26 + Level - 13 = " << DoubleText(noisy);
-        if (noisy != put.level)
-            text << ", clamped to " << DoubleText(put.level);
+        if (noisy != composed_->level)
+            text << ", clamped to " << DoubleText(composed_->level);
         text << "\n";
         text << "  bytes: red = green = trunc(Level * 1), blue = trunc(Level * 0): yellow "
-             << Bytes(put.red, put.green, put.blue) << "\n";
+             << bytes(composed_->bytes) << "\n";
     } else {
         text << "  bytes: red = trunc(Level * 0), green = blue = trunc(0.8 * Level): cyan "
-             << Bytes(put.red, put.green, put.blue) << "\n";
+             << bytes(composed_->bytes) << "\n";
     }
     return text.str();
 }
 
 std::string PixelExplainer::ShadowText() const
 {
-    std::ostringstream text;
-    if (shadow_.empty())
+    const auto bytes = [](const Bytes& b) {
+        return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue)
+            + ")";
+    };
+    if (!beforeShadow_)
         return "shadow: not reached\n";
-    const Access& first = shadow_.front();
-    if (!IsBackgroundPixel(first.red, first.green, first.blue)) {
-        text << "shadow: the pixel is " << Bytes(first.red, first.green, first.blue)
-             << ", blue non-zero: not background, left as it is\n";
+    std::ostringstream text;
+    const Bytes& start = *beforeShadow_;
+    if (!IsBackgroundPixel(start.red, start.green, start.blue)) {
+        text << "shadow: the pixel is " << bytes(start) << ", blue non-zero: not background, left as it is\n";
         return text.str();
     }
-    text << "shadow: the pixel is " << Bytes(first.red, first.green, first.blue) << ", blue 0: background\n";
-    const Access& last = shadow_.back();
+    text << "shadow: the pixel is " << bytes(start) << ", blue 0: background\n";
+    if (!shadowed_)
+        return text.str() + "  the Draw ended before the pixel's turn\n";
     TMatrix3 M;
     Draw2D->BuildProjection(shadowVector_, M);
-    text << "  world point (x, y, 1) = " << Vector(workPoint_) << "\n";
+    text << "  world point (x, y, 1) = " << Vector(shadowed_->workPoint) << "\n";
     text << "  matrix M, built from " << Vector(shadowVector_) << ":\n";
     std::size_t width = 0;
     for (const auto& row : M.M)
@@ -171,30 +174,28 @@ std::string PixelExplainer::ShadowText() const
             text << " " << std::string(width - DoubleText(entry).size(), ' ') << DoubleText(entry);
         text << " |\n";
     }
-    text << "  (x, y, 1) * M = " << Vector(mappedPoint_) << "\n";
-    text << "  it looks at pixel " << Position(LookedAt(mappedPoint_));
-    if (!LooksInside(mappedPoint_)) {
+    text << "  (x, y, 1) * M = " << Vector(shadowed_->mappedPoint) << "\n";
+    text << "  it looks at pixel " << Position(LookedAt(shadowed_->mappedPoint));
+    if (!LooksInside(shadowed_->mappedPoint)) {
         text << ", outside the columns 1.." << Draw2D->Image1.Width() - 1 << ": left as it is\n";
         return text.str();
     }
-    const Access& looked = shadow_[1];
-    text << ", which is " << Bytes(looked.red, looked.green, looked.blue);
+    const Bytes& looked = shadowed_->lookedAt;
+    text << ", which is " << bytes(looked);
     if (!IsLetterPixel(looked.red, looked.green, looked.blue)) {
         text << ", red non-zero: not lettering, left as it is\n";
         return text.str();
     }
     text << ", red 0: lettering, so the pixel is in its shadow\n";
-    text << "  darkened: each byte = trunc(0.7 * byte) = " << Bytes(last.red, last.green, last.blue) << "\n";
+    if (shadowed_->darkened)
+        text << "  darkened: each byte = trunc(0.7 * byte) = " << bytes(*shadowed_->darkened) << "\n";
     return text.str();
 }
 
 std::string PixelExplainer::Text() const
 {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    const std::uint8_t* row = Draw2D->Image1.Bitmap().ScanLine(pixel_.Y);
-    blue = row[3 * pixel_.X];
-    green = row[3 * pixel_.X + 1];
-    red = row[3 * pixel_.X + 2];
+    const Bytes end = ImageAt(pixel_);
     return "pixel " + Position(pixel_) + " in the last Draw\n" + CompositionText() + ShadowText() + "pixel "
-        + Position(pixel_) + " ends as " + Bytes(red, green, blue) + "\n";
+        + Position(pixel_) + " ends as (" + std::to_string(end.red) + ", " + std::to_string(end.green) + ", "
+        + std::to_string(end.blue) + ")\n";
 }

@@ -1,17 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "Graph2d_2005.h"
 
 // Follows one pixel through a Draw with the numbers the Draw itself used.
-// It watches the drawing window's pixel operations and the image's
-// immediate repaints, and at each step of the pixel reads the window's
-// fields (Level, Red, Green, Blue, WorkPoint, MappedPoint) and the random
-// generator; what exists only inside a pass it asks of the same functions
-// the Draw calls (the ramp terms, the noise, the mapping, the matrix).
+// It watches the image's immediate repaints and the drawing window's
+// PutPixel and MultiplyVector, reads the window's fields (Level, Red,
+// Green, Blue, WorkPoint, MappedPoint), the random generator and the image
+// at those moments, and asks what exists only inside a pass of the same
+// functions the Draw calls (the ramp, the noise, the mapping, the matrix).
 class PixelExplainer {
 public:
     explicit PixelExplainer(TPixelPos pixel);
@@ -26,18 +26,28 @@ public:
     std::string Text() const;
 
 private:
-    // What the Draw's fields held at one access of the pixel or of the one
-    // it looks at.
-    struct Access {
-        TDraw2D::TPixelAccess kind;
-        TPixelPos at;
-        std::uint8_t red, green, blue;
-        double level;
-        std::uint32_t randomState;
+    struct Bytes {
+        std::uint8_t red = 0, green = 0, blue = 0;
+    };
+    // The composition pass's result for the pixel.
+    struct Composed {
+        Bytes bytes;
+        double level = 0;
+        // The generator's state after the pixel, when it drew a number.
+        std::optional<std::uint32_t> randomState;
+    };
+    // The shadow pass's steps for a background pixel.
+    struct Shadowed {
+        TVector3 workPoint;
+        TVector3 mappedPoint;
+        Bytes lookedAt; // the bytes there, when it looks inside the picture
+        std::optional<Bytes> darkened;
     };
 
-    void Observe(TDraw2D::TPixelAccess kind, TPixelPos at);
-    bool IsNextPixel(TPixelPos at) const;
+    void Repainted(int composition);
+    void Observe(TDraw2D::TPixelAccess access, TPixelPos at);
+    bool IsThePixel(TPixelPos at) const { return at.X == pixel_.X && at.Y == pixel_.Y; }
+    Bytes ImageAt(TPixelPos at) const;
     std::string CompositionText() const;
     std::string ShadowText() const;
 
@@ -45,18 +55,11 @@ private:
     int repaints_ = 0;
     // The Draw's phase: 0 lettering, 1 composition, 2 shadow.
     int phase_ = 0;
-    bool following_ = false;
-    // After a MultiplyVector that carried a pixel into the picture's
-    // columns, the next Get is the shadow pass's lookup, never a pixel's
-    // own visit.
-    bool lookupNext_ = false;
-    std::uint32_t stateAtStart_ = 0;
+    std::uint32_t lastRandomState_ = 0;
+    std::optional<Bytes> beforeComposition_;
+    std::optional<Composed> composed_;
+    std::optional<Bytes> beforeShadow_;
     // The shadow vector, which WorkPoint holds when the shadow pass starts.
     TVector3 shadowVector_;
-    bool shadowVectorSeen_ = false;
-    std::vector<Access> composition_;
-    std::vector<Access> shadow_;
-    // The pixel's world point and where the matrix took it.
-    TVector3 workPoint_;
-    TVector3 mappedPoint_;
+    std::optional<Shadowed> shadowed_;
 };
