@@ -11,7 +11,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <vector>
 
 #include "RendererFixture.h"
@@ -197,22 +196,9 @@ TEST_F(RendererFiles, StandardDescriptorsClosedOrATerminal)
     EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
 
     // Standard output a terminal: no picture poured onto it.
-    int terminal = -1;
-    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-    if (child == 0) {
-        const std::string command = Command("--timings -");
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string seen;
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
-        seen.append(buffer, std::size_t(got));
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(terminal);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << seen;
-    EXPECT_EQ(seen,
+    const Outcome onTerminal = RenderOnTerminal("--timings -");
+    EXPECT_EQ(onTerminal.status, 2) << onTerminal.out;
+    EXPECT_EQ(onTerminal.out,
         "shaded-lettering-render: will not write a picture to a terminal; give OUTPUT a file name, or pipe "
         "standard output into a program (shaded-lettering-render - | display)\r\n");
 }

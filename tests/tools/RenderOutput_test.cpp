@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <future>
-#include <pty.h>
 
 #include "RendererFixture.h"
 
@@ -144,22 +143,9 @@ TEST_F(Renderer, ProgressIsShownOnATerminalOnly)
 {
     // On a pseudo-terminal: one line rewritten in place, cleared at the end.
     const auto onTerminal = [&](const std::string& arguments) {
-        int terminal = -1;
-        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-        if (child == 0) {
-            const std::string command = Command(arguments);
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::string seen;
-        char buffer[4096];
-        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
-            seen.append(buffer, std::size_t(got));
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(terminal);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
-        return seen;
+        const Outcome run = RenderOnTerminal(arguments);
+        EXPECT_EQ(run.status, 0) << run.out;
+        return run.out;
     };
     const std::string shown = onTerminal("--draws 3 " + Path("picture.png"));
     EXPECT_NE(shown.find("\rDraw 1 of 3\033[K"), std::string::npos) << shown;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <pty.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -62,6 +63,27 @@ protected:
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
             Slurp(folder / "err.txt")};
+    }
+
+    // Runs the renderer with standard output and standard error on a
+    // pseudo-terminal; `out` is all the terminal showed.
+    Outcome RenderOnTerminal(const std::string& arguments)
+    {
+        int terminal = -1;
+        const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            const std::string command = Command(arguments);
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+            seen.append(buffer, std::size_t(got));
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(terminal);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, seen, ""};
     }
 
     std::string Path(const std::string& name) { return (folder / name).string(); }

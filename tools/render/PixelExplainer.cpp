@@ -106,17 +106,18 @@ void PixelExplainer::Observe(TDraw2D::TPixelAccess access, TPixelPos at)
     }
 }
 
+std::string PixelExplainer::BytesText(const Bytes& b)
+{
+    return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue) + ")";
+}
+
 std::string PixelExplainer::CompositionText() const
 {
-    const auto bytes = [](const Bytes& b) {
-        return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue)
-            + ")";
-    };
     if (!composed_)
         return "composition: not reached\n";
     std::ostringstream text;
     const bool background = composed_->randomState.has_value();
-    text << "composition: the pixel is " << bytes(*beforeComposition_) << ", "
+    text << "composition: the pixel is " << BytesText(*beforeComposition_) << ", "
          << (background ? "all three bytes non-zero: background" : "a byte is zero: lettering") << "\n";
     const Extended down = RampDown(pixel_.Y, Draw2D->ClientHeight());
     const Extended across = RampAcross(pixel_.X, Draw2D->ClientWidth());
@@ -135,29 +136,26 @@ std::string PixelExplainer::CompositionText() const
             text << ", clamped to " << DoubleText(composed_->level);
         text << "\n";
         text << "  bytes: red = green = trunc(Level * 1), blue = trunc(Level * 0): yellow "
-             << bytes(composed_->bytes) << "\n";
+             << BytesText(composed_->bytes) << "\n";
     } else {
         text << "  bytes: red = trunc(Level * 0), green = blue = trunc(0.8 * Level): cyan "
-             << bytes(composed_->bytes) << "\n";
+             << BytesText(composed_->bytes) << "\n";
     }
     return text.str();
 }
 
 std::string PixelExplainer::ShadowText() const
 {
-    const auto bytes = [](const Bytes& b) {
-        return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue)
-            + ")";
-    };
     if (!beforeShadow_)
         return "shadow: not reached\n";
     std::ostringstream text;
     const Bytes& start = *beforeShadow_;
     if (!IsBackgroundPixel(start.red, start.green, start.blue)) {
-        text << "shadow: the pixel is " << bytes(start) << ", blue non-zero: not background, left as it is\n";
+        text << "shadow: the pixel is " << BytesText(start)
+             << ", blue non-zero: not background, left as it is\n";
         return text.str();
     }
-    text << "shadow: the pixel is " << bytes(start) << ", blue 0: background\n";
+    text << "shadow: the pixel is " << BytesText(start) << ", blue 0: background\n";
     if (!shadowed_)
         return text.str() + "  the Draw ended before the pixel's turn\n";
     TMatrix3 M;
@@ -181,14 +179,14 @@ std::string PixelExplainer::ShadowText() const
         return text.str();
     }
     const Bytes& looked = shadowed_->lookedAt;
-    text << ", which is " << bytes(looked);
+    text << ", which is " << BytesText(looked);
     if (!IsLetterPixel(looked.red, looked.green, looked.blue)) {
         text << ", red non-zero: not lettering, left as it is\n";
         return text.str();
     }
     text << ", red 0: lettering, so the pixel is in its shadow\n";
     if (shadowed_->darkened)
-        text << "  darkened: each byte = trunc(0.7 * byte) = " << bytes(*shadowed_->darkened) << "\n";
+        text << "  darkened: each byte = trunc(0.7 * byte) = " << BytesText(*shadowed_->darkened) << "\n";
     return text.str();
 }
 
@@ -196,6 +194,5 @@ std::string PixelExplainer::Text() const
 {
     const Bytes end = ImageAt(pixel_);
     return "pixel " + Position(pixel_) + " in the last Draw\n" + CompositionText() + ShadowText() + "pixel "
-        + Position(pixel_) + " ends as (" + std::to_string(end.red) + ", " + std::to_string(end.green) + ", "
-        + std::to_string(end.blue) + ")\n";
+        + Position(pixel_) + " ends as " + BytesText(end) + "\n";
 }

@@ -48,6 +48,7 @@ private:
     void Observe(TDraw2D::TPixelAccess access, TPixelPos at);
     bool IsThePixel(TPixelPos at) const { return at.X == pixel_.X && at.Y == pixel_.Y; }
     Bytes ImageAt(TPixelPos at) const;
+    static std::string BytesText(const Bytes& bytes);
     std::string CompositionText() const;
     std::string ShadowText() const;
 
