@@ -55,8 +55,8 @@ protected:
         if (!IsRoot())
             return Render(arguments);
         fs::create_directories(folder / "runtime");
-        chown((folder / "runtime").c_str(), kNobody, kNobody);
-        chmod((folder / "runtime").c_str(), 0700);
+        EXPECT_EQ(chown((folder / "runtime").c_str(), kNobody, kNobody), 0);
+        EXPECT_EQ(chmod((folder / "runtime").c_str(), 0700), 0);
         const std::string command = "cd '" + folder.string()
             + "' && setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody)
             + " --clear-groups env XDG_RUNTIME_DIR='" + (folder / "runtime").string() + "' "

@@ -9,14 +9,20 @@
 
 namespace {
 
+// Text is put together through streams: GCC 12 warns wrongly (-Wrestrict)
+// about prepending a literal to a temporary string.
 std::string Position(TPixelPos at)
 {
-    return "(" + std::to_string(at.X) + ", " + std::to_string(at.Y) + ")";
+    std::ostringstream text;
+    text << "(" << at.X << ", " << at.Y << ")";
+    return text.str();
 }
 
 std::string Vector(const TVector3& v)
 {
-    return "(" + DoubleText(v.x) + ", " + DoubleText(v.y) + ", " + DoubleText(v.w) + ")";
+    std::ostringstream text;
+    text << "(" << DoubleText(v.x) << ", " << DoubleText(v.y) << ", " << DoubleText(v.w) << ")";
+    return text.str();
 }
 
 // The pixel a mapped point falls on, as the shadow pass finds it.
@@ -108,7 +114,9 @@ void PixelExplainer::Observe(TDraw2D::TPixelAccess access, TPixelPos at)
 
 std::string PixelExplainer::BytesText(const Bytes& b)
 {
-    return "(" + std::to_string(b.red) + ", " + std::to_string(b.green) + ", " + std::to_string(b.blue) + ")";
+    std::ostringstream text;
+    text << "(" << int(b.red) << ", " << int(b.green) << ", " << int(b.blue) << ")";
+    return text.str();
 }
 
 std::string PixelExplainer::CompositionText() const
@@ -192,7 +200,9 @@ std::string PixelExplainer::ShadowText() const
 
 std::string PixelExplainer::Text() const
 {
-    const Bytes end = ImageAt(pixel_);
-    return "pixel " + Position(pixel_) + " in the last Draw\n" + CompositionText() + ShadowText() + "pixel "
-        + Position(pixel_) + " ends as " + BytesText(end) + "\n";
+    std::ostringstream text;
+    text << "pixel " << Position(pixel_) << " in the last Draw\n"
+         << CompositionText() << ShadowText() << "pixel " << Position(pixel_) << " ends as "
+         << BytesText(ImageAt(pixel_)) << "\n";
+    return text.str();
 }
