@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
@@ -21,6 +22,15 @@ constexpr int kPixels = 658 * 529;
 constexpr int kFirstShadowRepaint = DrawRepaints::Composition(529);
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of this thread, where a Draw runs: what the arithmetic costs,
+// whatever else the machine is doing.
+double ThreadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
 
 // Every iteration starts where the first Draw of the program starts.
 void ResetPicture()
@@ -37,31 +47,43 @@ void ReportPerPixel(benchmark::State& state)
 }
 
 // Times the span of a Draw between two immediate repaints (0: its start,
-// -1: its end); the Draw stops there.
+// -1: its end); the Draw stops there. The counter cpu_ms is the span's CPU
+// time.
 void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
 {
+    double cpuSeconds = 0;
     for (auto _ : state) {
         ResetPicture();
         int repaints = 0;
         Clock::time_point start = Clock::now(), stop;
+        double cpuStart = ThreadCpuSeconds(), cpuStop = 0;
         Draw2D->Image1.RepaintObserver = [&] {
             ++repaints;
-            if (repaints == fromRepaint)
+            if (repaints == fromRepaint) {
                 start = Clock::now();
+                cpuStart = ThreadCpuSeconds();
+            }
             if (repaints == toRepaint) {
                 stop = Clock::now();
+                cpuStop = ThreadCpuSeconds();
                 Abort();
             }
         };
-        if (fromRepaint == 0)
+        if (fromRepaint == 0) {
             start = Clock::now();
+            cpuStart = ThreadCpuSeconds();
+        }
         Control_Panel->Button1.Click();
-        if (toRepaint < 0)
+        if (toRepaint < 0) {
             stop = Clock::now();
+            cpuStop = ThreadCpuSeconds();
+        }
         Draw2D->Image1.RepaintObserver = nullptr;
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        cpuSeconds += cpuStop - cpuStart;
         Application->ProcessMessages();
     }
+    state.counters["cpu_ms"] = 1e3 * cpuSeconds / double(state.iterations());
     ReportPerPixel(state);
 }
 

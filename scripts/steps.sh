@@ -51,3 +51,9 @@ build_release() {
   shown_step "Building the program and the renderer" "$logs/run-build.log" \
     cmake --build "$build" -j"$(nproc)" --target shaded-lettering shaded-lettering-render
 }
+
+# mirror_of debian|debian-security: the mirror apt already uses here for
+# that archive, or nothing.
+mirror_of() {
+  apt-cache policy | awk -v path="$1" '$2 ~ "^https?://" && $2 ~ "/" path "/?$" { print $2; exit }'
+}

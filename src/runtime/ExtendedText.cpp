@@ -1,9 +1,10 @@
 #include "ExtendedText.h"
 
+#include <algorithm>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,21 +60,99 @@ std::string HexText(const Bits& bits)
     return text;
 }
 
-std::string DecimalText([[maybe_unused]] const Bits& bits, [[maybe_unused]] Extended value)
+// The exact decimal digits of significand * 2^power, most significant
+// first; `lastPower` is the power of ten of the last one. A value below one
+// is significand * 5^k / 10^k, so both cases are integer products, done in
+// base 10^9 words.
+std::string ExactDigits(std::uint64_t significand, int power, int& lastPower)
 {
-    char text[48];
-#if SHADED_LETTERING_HARDWARE_EXTENDED
-    std::snprintf(text, sizeof text, "%.21Lg", value);
-#else
-    // The compiler's long double holds every extended value exactly where
-    // it has at least 64 significand bits (binary128); otherwise the
-    // decimal is of the nearest double, and the hexadecimal is exact.
-    const int power = (bits.exponent == 0 ? 1 : bits.exponent) - 16383 - 63;
-    const long double magnitude = std::ldexp(static_cast<long double>(bits.significand), power);
-    std::snprintf(
-        text, sizeof text, LDBL_MANT_DIG >= 64 ? "%.21Lg" : "%.17Lg", bits.negative ? -magnitude : magnitude);
-#endif
-    return text;
+    constexpr std::uint32_t kWordBase = 1'000'000'000;
+    std::vector<std::uint32_t> words; // least significant first
+    for (; significand != 0; significand /= kWordBase)
+        words.push_back(std::uint32_t(significand % kWordBase));
+    // Each factor times a word stays below 2^64.
+    const auto multiply = [&words](std::uint64_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& word : words) {
+            const std::uint64_t product = word * factor + carry;
+            word = std::uint32_t(product % kWordBase);
+            carry = product / kWordBase;
+        }
+        for (; carry != 0; carry /= kWordBase)
+            words.push_back(std::uint32_t(carry % kWordBase));
+    };
+    lastPower = std::min(power, 0);
+    for (int left = power; left > 0; left -= 29)
+        multiply(std::uint64_t(1) << std::min(left, 29));
+    for (int left = -power; left > 0; left -= 13) {
+        std::uint64_t factor = 1;
+        for (int i = std::min(left, 13); i > 0; --i)
+            factor *= 5;
+        multiply(factor);
+    }
+    std::string digits = std::to_string(words.back());
+    char word[10];
+    for (auto it = words.rbegin() + 1; it != words.rend(); ++it) {
+        std::snprintf(word, sizeof word, "%09" PRIu32, *it);
+        digits += word;
+    }
+    return digits;
+}
+
+// As printf's %.21g would print the exact value: 21 significant digits,
+// rounded to nearest with ties to even, trailing zeros dropped, and an
+// exponent where the point would be far from the digits. Done here rather
+// than by printf, because the compiler's long double is not the extended
+// format on most CPUs.
+std::string DecimalText(const Bits& bits)
+{
+    constexpr int kDigits = 21;
+    const char* sign = bits.negative ? "-" : "";
+    if (bits.exponent == 0x7fff)
+        return std::string(sign) + ((bits.significand << 1) == 0 ? "inf" : "nan");
+    if (bits.significand == 0)
+        return std::string(sign) + "0";
+    // Subnormals (exponent 0) are scaled as exponent 1.
+    int lastPower = 0;
+    std::string digits
+        = ExactDigits(bits.significand, (bits.exponent == 0 ? 1 : bits.exponent) - 16383 - 63, lastPower);
+    int exponent = int(digits.size()) - 1 + lastPower;
+    if (digits.size() > kDigits) {
+        const std::size_t rest = digits.find_first_not_of('0', kDigits + 1);
+        const char first = digits[kDigits];
+        const bool up = first > '5'
+            || (first == '5' && (rest != std::string::npos || (digits[kDigits - 1] - '0') % 2 == 1));
+        digits.resize(kDigits);
+        if (up) {
+            int at = kDigits - 1;
+            for (; at >= 0 && digits[at] == '9'; --at)
+                digits[at] = '0';
+            if (at < 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exponent;
+            } else {
+                ++digits[at];
+            }
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on some
+    // chains of + between strings.
+    std::string text = sign;
+    if (exponent < -4 || exponent >= kDigits) {
+        text += digits[0];
+        if (digits.size() > 1)
+            text.append(".").append(digits, 1);
+        char power[8];
+        std::snprintf(power, sizeof power, "e%+03d", exponent);
+        return text.append(power);
+    }
+    if (exponent < 0)
+        return text.append("0.").append(std::size_t(-exponent - 1), '0').append(digits);
+    if (int(digits.size()) <= exponent + 1)
+        return text.append(digits).append(exponent + 1 - digits.size(), '0');
+    return text.append(digits, 0, exponent + 1).append(".").append(digits, exponent + 1);
 }
 
 } // namespace
@@ -81,7 +160,7 @@ std::string DecimalText([[maybe_unused]] const Bits& bits, [[maybe_unused]] Exte
 std::string ExtendedText(Extended value)
 {
     const Bits bits = BitsOf(value);
-    return DecimalText(bits, value) + " (" + HexText(bits) + ")";
+    return DecimalText(bits) + " (" + HexText(bits) + ")";
 }
 
 std::string DoubleText(double value)

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <limits>
 
-#if !defined(__SIZEOF_INT128__)
-// The wide steps below are the only ones that need 128 bits: a 64 x 64-bit
-// product, a 128 / 64-bit quotient, shifts and a leading-zero count. A
-// compiler without __int128 (MSVC) needs those in 64-bit halves
-// (_umul128, _udiv128) behind the same U128 name.
-#error "SoftExtended needs unsigned __int128"
+// The few steps that need 128 bits (a 64 x 64-bit product, a 128 / 64-bit
+// quotient, shifts, leading zeros) take the compiler's unsigned __int128
+// where it has one, and 64-bit halves elsewhere (32-bit CPUs, MSVC). Tests
+// force the halves on x86-64 too, to prove them against the hardware.
+#if defined(__SIZEOF_INT128__) && !defined(SHADED_LETTERING_PORTABLE_WIDE)
+#define SHADED_LETTERING_NATIVE_WIDE 1
+#else
+#include "PortableU128.h"
 #endif
 
 // A real in the x87 extended format, computed with integers, for CPUs whose
@@ -87,7 +89,32 @@ public:
     friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
 
 private:
+#if SHADED_LETTERING_NATIVE_WIDE
     __extension__ using U128 = unsigned __int128;
+    static constexpr U128 WideProduct(std::uint64_t a, std::uint64_t b)
+    {
+        return U128(a) * b;
+    }
+    static constexpr std::uint64_t Divide(
+        std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder)
+    {
+        const U128 dividend = U128(high) << 64 | low;
+        const auto quotient = std::uint64_t(dividend / divisor);
+        remainder = low - quotient * divisor;
+        return quotient;
+    }
+#else
+    using U128 = PortableU128;
+    static constexpr U128 WideProduct(std::uint64_t a, std::uint64_t b)
+    {
+        return U128::WideProduct(a, b);
+    }
+    static constexpr std::uint64_t Divide(
+        std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder)
+    {
+        return PortableDivide(high, low, divisor, remainder);
+    }
+#endif
     static constexpr std::uint16_t kSign = 0x8000;
     static constexpr std::int32_t kMaxExponent = 0x7FFF;
     static constexpr std::int32_t kBias = 16383;
@@ -112,17 +139,32 @@ private:
         result.negative_ = negative;
         return result;
     }
-    constexpr bool Negative() const { return negative_; }
-    constexpr std::int32_t Exponent() const { return exponent_; }
-    constexpr bool IsZero() const { return Exponent() == 0 && significand_ == 0; }
-    constexpr bool IsFinite() const { return Exponent() != kMaxExponent; }
+    constexpr bool Negative() const
+    {
+        return negative_;
+    }
+    constexpr std::int32_t Exponent() const
+    {
+        return exponent_;
+    }
+    constexpr bool IsZero() const
+    {
+        return Exponent() == 0 && significand_ == 0;
+    }
+    constexpr bool IsFinite() const
+    {
+        return Exponent() != kMaxExponent;
+    }
     // Finite, non-zero and not subnormal: the common case, which every
     // operation tries first.
     constexpr bool IsNormal() const
     {
         return std::uint32_t(Exponent() - 1) < std::uint32_t(kMaxExponent - 1);
     }
-    static constexpr SoftExtended Zero(bool negative) { return Make(negative, 0, 0); }
+    static constexpr SoftExtended Zero(bool negative)
+    {
+        return Make(negative, 0, 0);
+    }
 
     constexpr Unpacked Unpack() const
     {
@@ -177,7 +219,10 @@ private:
         std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder);
     static std::uint64_t DivideWideByReciprocal(
         std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder);
-    constexpr Unpacked Raw() const { return {Negative(), Exponent(), significand_}; }
+    constexpr Unpacked Raw() const
+    {
+        return {Negative(), Exponent(), significand_};
+    }
     constexpr SoftExtended ToIntegral(bool nearest) const;
     constexpr std::uint64_t IntegralMagnitude(bool nearest) const;
 
@@ -358,7 +403,8 @@ constexpr SoftExtended SoftExtended::MultiplySpecial(SoftExtended a, SoftExtende
 
 constexpr SoftExtended SoftExtended::MultiplyUnpacked(bool negative, Unpacked x, Unpacked y)
 {
-    return RoundPack(negative, x.exponent + y.exponent - kBias + 1, U128(x.significand) * y.significand);
+    return RoundPack(
+        negative, x.exponent + y.exponent - kBias + 1, WideProduct(x.significand, y.significand));
 }
 
 constexpr SoftExtended operator/(SoftExtended a, SoftExtended b)
@@ -387,9 +433,7 @@ constexpr std::uint64_t SoftExtended::DivideWide(
 {
     if (!std::is_constant_evaluated())
         return DivideWideByReciprocal(high, divisor, remainder);
-    const auto quotient = std::uint64_t((U128(high) << 64) / divisor);
-    remainder = 0 - quotient * divisor;
-    return quotient;
+    return Divide(high, 0, divisor, remainder);
 }
 
 // A 128-bit division is slow, and a Draw divides by the same few values
@@ -411,10 +455,12 @@ inline std::uint64_t SoftExtended::DivideWideByReciprocal(
         if (kept[1].divisor != divisor) {
             reciprocal = &kept[older];
             older ^= 1;
-            *reciprocal = {divisor, std::uint64_t(~U128(0) / divisor)};
+            // 2^128 - 1 - divisor * 2^64, over the divisor.
+            std::uint64_t unused = 0;
+            *reciprocal = {divisor, Divide(~divisor, ~std::uint64_t(0), divisor, unused)};
         }
     }
-    const U128 estimate = U128(reciprocal->inverse) * high + (U128(high + 1) << 64);
+    const U128 estimate = WideProduct(reciprocal->inverse, high) + (U128(high + 1) << 64);
     auto quotient = std::uint64_t(estimate >> 64);
     remainder = 0 - quotient * divisor;
     if (remainder > std::uint64_t(estimate)) {

@@ -1,6 +1,8 @@
 // The headless renderer as a command: its arguments, exit statuses and
 // files, run as a separate process.
 
+#include <QImage>
+
 #include "RendererFixture.h"
 
 TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
@@ -77,6 +79,14 @@ TEST_F(Renderer, WritesPngAndPpmOfTheSamePicture)
     ASSERT_EQ(pixels.size(), 658u * 529u * 3u);
     // The first pixel of the first Draw: red and green 142, blue 0.
     EXPECT_EQ(pixels.substr(0, 3), std::string("\x8e\x8e\x00", 3));
+    // The PNG decodes to the same bytes, in the same order, on every CPU.
+    const QImage png = QImage(QString::fromStdString(Path("one.png"))).convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(png.width(), 658);
+    ASSERT_EQ(png.height(), 529);
+    for (int y = 0; y < png.height(); ++y)
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(png.constScanLine(y)), 3 * 658),
+            pixels.substr(std::size_t(y) * 3 * 658, 3 * 658))
+            << "row " << y;
 }
 
 TEST_F(Renderer, DrawsStagesAndTimings)

@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "platform/Bitmap.h"
-#include "platform/QtBridge.h"
 
 namespace {
 
@@ -26,33 +25,40 @@ namespace {
 // Qt's scale runs 0-100, in steps of ten per zlib level from 10 (stored).
 constexpr int kPngCompression = 20;
 
-QByteArray Ppm(const TBitmap& bitmap)
+// The pixels as red, green, blue bytes, row after row: both files hold
+// them so. Done here byte by byte, because Qt's PNG writer gets the
+// bitmap's blue-green-red order wrong on big-endian CPUs.
+QByteArray RgbRows(const TBitmap& bitmap)
 {
-    QByteArray data = QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' '
-        + QByteArray::number(bitmap.Height()) + "\n255\n";
-    data.reserve(data.size() + 3 * bitmap.Width() * bitmap.Height());
+    QByteArray rgb(qsizetype(3) * bitmap.Width() * bitmap.Height(), Qt::Uninitialized);
+    char* out = rgb.data();
     for (int y = 0; y < bitmap.Height(); ++y) {
         const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            const char rgb[3] = {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
-            data.append(rgb, 3);
+        for (int x = 0; x < bitmap.Width(); ++x, out += 3) {
+            out[0] = char(row[3 * x + 2]);
+            out[1] = char(row[3 * x + 1]);
+            out[2] = char(row[3 * x]);
         }
     }
-    return data;
+    return rgb;
 }
 
 // The picture is encoded in memory first, so that writing it is one plain
 // step whose failure has the system's reason.
-QByteArray Encode(TBitmap& bitmap, RenderOptions::Format format)
+QByteArray Encode(const TBitmap& bitmap, RenderOptions::Format format)
 {
+    const QByteArray rgb = RgbRows(bitmap);
     if (format == RenderOptions::Format::Ppm)
-        return Ppm(std::as_const(bitmap));
+        return QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' '
+            + QByteArray::number(bitmap.Height()) + "\n255\n" + rgb;
+    const QImage image(reinterpret_cast<const uchar*>(rgb.constData()), bitmap.Width(), bitmap.Height(),
+        3 * bitmap.Width(), QImage::Format_RGB888);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
     writer.setCompression(kPngCompression);
-    writer.write(BitmapView(bitmap));
+    writer.write(image);
     return data;
 }
 
