@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // whatever else the machine is doing.
 double ThreadCpuSeconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }

@@ -20,8 +20,9 @@
 // a sign, a 15-bit biased exponent and a 64-bit significand whose top bit is
 // the integer bit (clear only in zero and subnormals). Every operation is
 // exact up to one rounding, to nearest with ties to even, and rounding to
-// this format is done in one place, RoundPack; a store to double and a
-// conversion to an integer round in their own short steps. Infinities and
+// this format is done in one place, RoundPackNormal (RoundPack normalises
+// first); a store to double and a conversion to an integer round in their
+// own short steps. Infinities and
 // NaNs exist so that overflow and the error rules behave as on the
 // hardware; NaN payloads are not kept.
 class SoftExtended {
@@ -178,8 +179,11 @@ private:
     // The one rounding step. value = wide * 2^(exponent - kBias - 127);
     // bits shifted out on the way here are kept as a 1 in bit 0.
     static constexpr SoftExtended RoundPack(bool negative, std::int32_t exponent, U128 wide);
+    static constexpr SoftExtended RoundPackNormal(
+        bool negative, std::int32_t exponent, std::uint64_t kept, std::uint64_t rest);
     static constexpr SoftExtended RoundPackSubnormal(bool negative, std::int32_t exponent, U128 wide);
     static constexpr SoftExtended FromMagnitude(bool negative, std::uint64_t magnitude);
+    static constexpr SoftExtended FromUnusualDouble(std::uint64_t bits);
     static constexpr U128 ShiftRightJam(U128 wide, std::int32_t count)
     {
         if (count <= 0)
@@ -203,9 +207,11 @@ private:
         const auto high = std::uint64_t(wide >> 64);
         return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(std::uint64_t(wide));
     }
+    // Above one half, or exactly one half with an odd `kept` (ties to even),
+    // in one comparison.
     static constexpr bool RoundsUp(std::uint64_t kept, std::uint64_t rest)
     {
-        return (rest > kIntegerBit) | ((rest == kIntegerBit) & ((kept & 1) != 0));
+        return rest > kIntegerBit - (kept & 1);
     }
 
     static constexpr SoftExtended Add(SoftExtended a, SoftExtended b, bool subtract);
@@ -243,11 +249,18 @@ constexpr SoftExtended SoftExtended::RoundPack(bool negative, std::int32_t expon
     }
     const int shift = std::countl_zero(std::uint64_t(wide >> 64));
     wide <<= shift;
-    exponent -= shift;
+    return RoundPackNormal(negative, exponent - shift, std::uint64_t(wide >> 64), std::uint64_t(wide));
+}
+
+// The same for a significand whose top bit is set: `kept` holds the 64 bits
+// that stay, `rest` those below, with the bits shifted out on the way here
+// kept as a 1 in bit 0. Multiplication and division come here directly.
+constexpr SoftExtended SoftExtended::RoundPackNormal(
+    bool negative, std::int32_t exponent, std::uint64_t kept, std::uint64_t rest)
+{
     if (exponent <= 0) [[unlikely]]
-        return RoundPackSubnormal(negative, exponent, wide);
-    std::uint64_t kept = std::uint64_t(wide >> 64);
-    kept += RoundsUp(kept, std::uint64_t(wide));
+        return RoundPackSubnormal(negative, exponent, U128(kept) << 64 | rest);
+    kept += RoundsUp(kept, rest);
     if (kept == 0) [[unlikely]] { // rounded up to the next power of two
         kept = kIntegerBit;
         ++exponent;
@@ -288,55 +301,56 @@ constexpr SoftExtended::SoftExtended(std::uint32_t value)
 
 constexpr SoftExtended::SoftExtended(double value)
 {
+    // A Draw converts a dozen doubles per pixel, nearly all of them normal
+    // or zero: those two take the short way.
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = (bits >> 63) != 0;
     const auto exponent = std::int32_t(bits >> 52 & 0x7FF);
-    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    // Normal values and zeros, the usual ones, take no branch.
-    const bool zero = (bits << 1) == 0;
-    if (std::uint32_t(exponent - 1) < 0x7FE || zero)
-        *this = Make(negative, zero ? 0 : exponent - 1023 + kBias, zero ? 0 : bits << 11 | kIntegerBit);
-    else if (exponent == 0x7FF)
-        *this = fraction != 0 ? NaN() : Infinity(negative);
-    else // subnormal: fraction * 2^-1074
-        *this = RoundPack(negative, kBias - 1074 + 127, fraction);
+    significand_ = bits << 11 | kIntegerBit;
+    exponent_ = std::uint16_t(exponent - 1023 + kBias);
+    negative_ = (bits >> 63) != 0;
+    if (std::uint32_t(exponent - 1) >= 0x7FE) [[unlikely]]
+        *this = FromUnusualDouble(bits);
+}
+
+// Zeros, subnormals, infinities and NaNs, out of the way of the usual ones.
+constexpr SoftExtended SoftExtended::FromUnusualDouble(std::uint64_t bits)
+{
+    const bool negative = (bits >> 63) != 0;
+    if ((bits << 1) == 0)
+        return Zero(negative);
+    if ((bits >> 52 & 0x7FF) == 0x7FF)
+        return (bits << 12) != 0 ? NaN() : Infinity(negative);
+    // subnormal: fraction * 2^-1074
+    return RoundPack(negative, kBias - 1074 + 127, bits & ((std::uint64_t(1) << 52) - 1));
 }
 
 constexpr SoftExtended::operator double() const
 {
     const std::uint64_t sign = std::uint64_t(Negative()) << 63;
     std::int32_t exponent = Exponent() - kBias + 1023;
-    std::int32_t shift = 11; // 53 of the 64 significand bits stay
-    std::uint64_t significand = significand_;
-    if (!IsNormal() || std::uint32_t(exponent - 1) >= 0x7FE - 1) [[unlikely]] {
-        if (IsNaN())
-            return std::numeric_limits<double>::quiet_NaN();
-        if (!IsFinite() || exponent >= 0x7FF)
-            return std::bit_cast<double>(sign | std::uint64_t(0x7FF) << 52);
-        if (IsZero())
-            return std::bit_cast<double>(sign);
-        const Unpacked value = Unpack();
-        significand = value.significand;
-        exponent = value.exponent - kBias + 1023;
-        if (exponent <= 0) {
-            // A subnormal double keeps fewer bits.
-            const U128 wide = ShiftRightJam(U128(significand) << 64, shift + 1 - exponent);
-            std::uint64_t kept = std::uint64_t(wide >> 64);
-            if (RoundsUp(kept, std::uint64_t(wide)))
-                ++kept; // up to the smallest normal double, whose bits follow on
-            return std::bit_cast<double>(sign | kept);
-        }
+    if (IsNormal() && std::uint32_t(exponent - 1) < 0x7FE) [[likely]] {
+        // 53 of the 64 significand bits stay, the integer bit landing on
+        // the exponent's lowest bit (hence exponent - 1). A round up that
+        // carries out of the significand goes on into the exponent, up to
+        // the infinity's bits, as the double's layout has it.
+        const std::uint64_t kept = significand_ >> 11;
+        return std::bit_cast<double>(
+            sign | ((std::uint64_t(exponent - 1) << 52) + kept + RoundsUp(kept, significand_ << 53)));
     }
-    std::uint64_t kept = significand >> shift;
-    kept += RoundsUp(kept, significand << (64 - shift));
-    if (kept == std::uint64_t(1) << 53) {
-        kept >>= 1;
-        ++exponent;
-    }
-    if (exponent >= 0x7FF)
+    if (IsZero())
+        return std::bit_cast<double>(sign);
+    if (IsNaN())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (!IsFinite() || exponent >= 0x7FF)
         return std::bit_cast<double>(sign | std::uint64_t(0x7FF) << 52);
-    return std::bit_cast<double>(
-        sign | std::uint64_t(exponent) << 52 | (kept & ((std::uint64_t(1) << 52) - 1)));
+    // Below the smallest normal double: a subnormal double keeps fewer
+    // bits, and may round up to the smallest normal one, whose bits follow
+    // on.
+    const Unpacked value = Unpack();
+    exponent = value.exponent - kBias + 1023;
+    const U128 wide = ShiftRightJam(U128(value.significand) << 64, 12 - exponent);
+    const auto kept = std::uint64_t(wide >> 64);
+    return std::bit_cast<double>(sign | (kept + RoundsUp(kept, std::uint64_t(wide))));
 }
 
 constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool subtract)
@@ -381,11 +395,22 @@ constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
 
 constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
-    if (a.IsNormal() && b.IsNormal()) [[likely]]
-        return SoftExtended::MultiplyUnpacked(a.Negative() != b.Negative(), a.Raw(), b.Raw());
+    const bool negative = a.Negative() != b.Negative();
+    if (a.IsNormal() && b.IsNormal()) [[likely]] {
+        // Scaling by a power of two (x 1, x 0.5, x 2^-32 are common in a
+        // Draw) is exact while the result stays normal: only the exponent
+        // changes.
+        if (a.significand_ == SoftExtended::kIntegerBit || b.significand_ == SoftExtended::kIntegerBit) {
+            const std::int32_t exponent = a.Exponent() + b.Exponent() - SoftExtended::kBias;
+            if (std::uint32_t(exponent - 1) < std::uint32_t(SoftExtended::kMaxExponent - 1))
+                return SoftExtended::Make(
+                    negative, exponent, a.significand_ ^ b.significand_ ^ SoftExtended::kIntegerBit);
+        }
+        return SoftExtended::MultiplyUnpacked(negative, a.Raw(), b.Raw());
+    }
     // So is multiplying by a zero.
     if ((a.IsZero() && b.IsFinite()) || (b.IsZero() && a.IsFinite()))
-        return SoftExtended::Zero(a.Negative() != b.Negative());
+        return SoftExtended::Zero(negative);
     return SoftExtended::MultiplySpecial(a, b);
 }
 
@@ -403,8 +428,15 @@ constexpr SoftExtended SoftExtended::MultiplySpecial(SoftExtended a, SoftExtende
 
 constexpr SoftExtended SoftExtended::MultiplyUnpacked(bool negative, Unpacked x, Unpacked y)
 {
-    return RoundPack(
-        negative, x.exponent + y.exponent - kBias + 1, WideProduct(x.significand, y.significand));
+    // Two significands with their top bits set: the product's top bit is
+    // bit 127 or 126, so at most one place to shift.
+    const U128 product = WideProduct(x.significand, y.significand);
+    auto high = std::uint64_t(product >> 64);
+    auto low = std::uint64_t(product);
+    const int shift = int(~high >> 63);
+    high = high << shift | (low >> 63 & std::uint64_t(shift));
+    low <<= shift;
+    return RoundPackNormal(negative, x.exponent + y.exponent - kBias + 1 - shift, high, low);
 }
 
 constexpr SoftExtended operator/(SoftExtended a, SoftExtended b)
@@ -476,20 +508,24 @@ inline std::uint64_t SoftExtended::DivideWideByReciprocal(
 
 constexpr SoftExtended SoftExtended::DivideUnpacked(bool negative, Unpacked x, Unpacked y)
 {
-    // The quotient of the significands lies in (1/2, 2), so 2^65 times it
-    // has 65 or 66 bits: at least one below the 64 kept, and the remainder
-    // tells whether anything lies below that. The top bit comes first, so
-    // that the long division's remainder always fits 64 bits.
+    // The quotient of the significands lies in (1/2, 2). Its integer bit
+    // comes first, so that the long division's remainder always fits 64
+    // bits; the 64 bits after the point follow from it.
     const std::uint64_t divisor = y.significand;
-    const std::uint64_t top = x.significand >= divisor ? 1 : 0;
-    const std::uint64_t partial = x.significand - (top != 0 ? divisor : 0);
+    const bool atLeastOne = x.significand >= divisor;
     std::uint64_t remainder = 0;
-    const std::uint64_t middle = DivideWide(partial, divisor, remainder);
-    // One more bit: does twice the remainder reach the divisor?
-    const std::uint64_t last = remainder >= divisor - remainder ? 1 : 0;
-    remainder = last != 0 ? remainder - (divisor - remainder) : remainder << 1;
-    const U128 quotient = (U128(top) << 65) | (U128(middle) << 1) | last;
-    return RoundPack(negative, x.exponent - y.exponent + kBias + 1, quotient << 61 | U128(remainder != 0));
+    const std::uint64_t fraction = DivideWide(x.significand - (atLeastOne ? divisor : 0), divisor, remainder);
+    const std::int32_t exponent = x.exponent - y.exponent + kBias;
+    if (atLeastOne) // the last fraction bit rounds, the remainder lies below it
+        return RoundPackNormal(
+            negative, exponent, kIntegerBit | fraction >> 1, fraction << 63 | std::uint64_t(remainder != 0));
+    // The fraction's top bit is set and all its bits stay. What lies below
+    // is remainder / divisor: at least one half when the remainder reaches
+    // the divisor's other part, exactly one half when it equals it.
+    const std::uint64_t toDivisor = divisor - remainder;
+    const std::uint64_t rest = (remainder >= toDivisor ? kIntegerBit : 0)
+        | std::uint64_t(remainder != toDivisor && remainder != 0);
+    return RoundPackNormal(negative, exponent - 1, fraction, rest);
 }
 
 constexpr bool operator==(SoftExtended a, SoftExtended b)
