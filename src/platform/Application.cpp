@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "Image.h"
 #include "QtBridge.h"
 #include "StartUp.h"
 #include "runtime/Arithmetic.h"
@@ -30,12 +33,12 @@ TApplication::~TApplication()
         static_cast<void>(form.release());
 }
 
-void TApplication::Initialize(int& argc, char** argv, int failureStatus)
+void TApplication::Initialize(int& argc, char** argv, int failureStatus, const std::string& purpose)
 {
     SetUpFloatingPointUnit();
     if (qtApplication_)
         return;
-    const TStartUp startUp(argc, argv, failureStatus);
+    const TStartUp startUp(argc, argv, failureStatus, purpose);
     qtApplication_ = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -81,15 +84,21 @@ void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender)
 {
     if (!handler)
         return;
+    std::optional<std::string> error;
     try {
         handler(sender);
     } catch (const TAbort&) {
         // A planned stop: nothing to show.
-    } catch (const std::exception& error) {
-        ShowException(error.what());
+    } catch (const std::exception& exception) {
+        error = exception.what();
     } catch (...) {
-        ShowException("Unknown error");
+        error = "Unknown error";
     }
+    // The picture as the handler left it is on the screen before any
+    // error is shown over it.
+    TImage::PresentImmediateRepaints();
+    if (error)
+        ShowException(*error);
 }
 
 void TApplication::ShowException(const std::string& message)

@@ -22,8 +22,9 @@ public:
     // any form is created. The start-up policy (StartUp.h) holds while the
     // window system starts: without a display to show windows on, or a
     // platform Qt can start, it says so in one line and ends the process
-    // with `failureStatus`.
-    void Initialize(int& argc, char** argv, int failureStatus = 1);
+    // with `failureStatus`; `purpose`, when given, says what asked for the
+    // windows (see TStartUp).
+    void Initialize(int& argc, char** argv, int failureStatus = 1, const std::string& purpose = {});
 
     // Creates a form. The reference is set before the form's OnCreate runs;
     // the first form whose creation completes becomes the main window.

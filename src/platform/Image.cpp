@@ -1,12 +1,15 @@
 #include "Image.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <utility>
 #include <vector>
+#include <xcb/xcb.h>
 
 #include "NativeRows.h"
 #include "QtBridge.h"
@@ -42,6 +45,41 @@ protected:
 private:
     std::vector<std::uint32_t> native_;
 };
+
+// The images repainted immediately during the running handler.
+std::vector<QPointer<QWidget>> RepaintedDuringHandler;
+
+// True when a compositing manager draws the X screen (it owns the
+// selection _NET_WM_CM_S<screen>); it then waits until the X server has
+// done every request sent so far, so that the damage they cause has been
+// reported.
+bool SyncWithCompositedXServer()
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (selection == XCB_ATOM_NONE) {
+        // DISPLAY is host:display.screen; the screen is 0 when not given.
+        const QByteArray display = qgetenv("DISPLAY");
+        const qsizetype dot = display.lastIndexOf('.');
+        const bool hasScreen = dot > display.lastIndexOf(':');
+        const std::string name = "_NET_WM_CM_S" + (hasScreen ? display.mid(dot + 1).toStdString() : "0");
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
+        if (!atom)
+            return false;
+        selection = atom->atom;
+        free(atom);
+    }
+    // The owner's reply also comes after every earlier request is done.
+    xcb_get_selection_owner_reply_t* owner
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return composited;
+}
 
 } // namespace
 
@@ -84,6 +122,31 @@ void TImage::Repaint()
     bitmap_.TakeRowsHandedOut(pending_->rows);
     for (int row : pending_->rows)
         region += QRect(0, row, bitmap_.Width(), 1);
-    if (!region.isEmpty())
-        WidgetOf(*this)->repaint(region);
+    if (region.isEmpty())
+        return;
+    QWidget* widget = WidgetOf(*this);
+    widget->repaint(region);
+    if (RepaintedDuringHandler.empty() || RepaintedDuringHandler.back() != widget)
+        RepaintedDuringHandler.emplace_back(widget);
+}
+
+// A compositing window manager can miss part of the damage that a burst of
+// immediate repaints reports: under mutter, a plain Xlib client that puts
+// a picture on its window in bands, a few hundred a second, ends with
+// bands of the screen stale, although the window holds the whole picture,
+// until something else changes there. So once the handler has ended, if a
+// compositor draws the screen, the server is brought up to date and each
+// image the handler repainted is sent whole once more: the compositor's
+// last damage then covers the whole picture.
+void TImage::PresentImmediateRepaints()
+{
+    if (RepaintedDuringHandler.empty())
+        return;
+    const std::vector<QPointer<QWidget>> repainted = std::exchange(RepaintedDuringHandler, {});
+    if (!SyncWithCompositedXServer())
+        return;
+    for (const QPointer<QWidget>& widget : repainted) {
+        if (widget && widget->isVisible())
+            widget->repaint();
+    }
 }

@@ -26,6 +26,10 @@ public:
     // writing. Afterwards the screen shows exactly the bitmap's memory.
     void Repaint();
 
+    // Called when a handler has ended: every image repainted immediately
+    // during it is shown once more, whole.
+    static void PresentImmediateRepaints();
+
     // For diagnostics and tests: runs at the start of every immediate
     // repaint. It may call Abort to end the handler that asked for the
     // repaint quietly, which stops a Draw at a known step.

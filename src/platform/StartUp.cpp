@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace {
@@ -91,7 +93,10 @@ struct TStartUp::DisplayConnection {
 
 namespace {
 
-// A connection to the X display DISPLAY names, or null with the reason.
+// A connection to the X display DISPLAY names, or null with the reason. A
+// server that resets when its last client leaves refuses connections for a
+// moment while it does, so a refused connection is tried again for up to
+// half a second.
 xcb_connection_t* ConnectToDisplay(std::string& problem)
 {
     const QByteArray display = qgetenv("DISPLAY");
@@ -99,41 +104,55 @@ xcb_connection_t* ConnectToDisplay(std::string& problem)
         problem = "there is no display to show its windows on (DISPLAY is not set)";
         return nullptr;
     }
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    if (xcb_connection_has_error(connection) == 0)
-        return connection;
-    xcb_disconnect(connection);
+    constexpr int kTries = 10;
+    for (int attempt = 1;; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        if (xcb_connection_has_error(connection) == 0)
+            return connection;
+        xcb_disconnect(connection);
+        if (attempt == kTries)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     problem = "cannot open display " + display.toStdString();
     return nullptr;
 }
 
-} // namespace
-
-std::string DisplayProblem()
+// The platform QT_QPA_PLATFORM asks for first, without its options
+// ("wayland;xcb" and "xcb:foo" are allowed forms).
+QByteArray ChosenPlatform()
 {
-    std::string problem;
-    if (xcb_connection_t* connection = ConnectToDisplay(problem))
-        xcb_disconnect(connection);
-    return problem;
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    platform.truncate(platform.indexOf(';') < 0 ? platform.size() : platform.indexOf(';'));
+    platform.truncate(platform.indexOf(':') < 0 ? platform.size() : platform.indexOf(':'));
+    return platform;
 }
 
-TStartUp::TStartUp(int argc, char** argv, int failureStatus)
+} // namespace
+
+TStartUp::TStartUp(int argc, char** argv, int failureStatus, const std::string& purpose)
 {
     NeutraliseScaling();
     const std::string program = ProgramName(argc, argv);
     // Windows are placed at fixed screen positions, which only X11 honours.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb") {
+    const QByteArray platform = ChosenPlatform();
+    if (platform == "xcb") {
         std::string problem;
         xcb_connection_t* connection = ConnectToDisplay(problem);
         if (!connection) {
-            std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
-            if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            const std::string who = purpose.empty() ? program : program + ": " + purpose;
+            std::fprintf(stderr, "%s: %s\n", who.c_str(), problem.c_str());
+            if (purpose.empty() && qEnvironmentVariableIsEmpty("DISPLAY"))
                 std::fputs("Start it from a graphical session, or under Xvfb.\n", stderr);
             std::exit(failureStatus);
         }
         display_ = new DisplayConnection{connection};
+    } else if (platform != "offscreen" && platform != "minimal") {
+        // Said once the platform has started; the program then runs, but
+        // not as designed.
+        otherPlatform_ = platform.toStdString();
     }
     ProvideRuntimeFolder();
     StartingProgram = program;
@@ -144,6 +163,11 @@ TStartUp::TStartUp(int argc, char** argv, int failureStatus)
 TStartUp::~TStartUp()
 {
     qInstallMessageHandler(PreviousHandler);
+    if (!otherPlatform_.empty())
+        std::fprintf(stderr,
+            "%s: on the Qt platform \"%s\" the windows cannot be put where they belong; for that, "
+            "unset QT_QPA_PLATFORM or set it to xcb (X11)\n",
+            StartingProgram.c_str(), otherPlatform_.c_str());
     // Qt has its own connection by now: closing this one resets nothing.
     if (display_) {
         xcb_disconnect(display_->connection);

@@ -10,13 +10,17 @@
 //   is checked first; the check's connection stays open until Qt has its
 //   own, so that the server, which may reset when its last client leaves,
 //   never resets between the two;
+// - on any other platform that shows windows (Wayland, say), one line says
+//   that the windows cannot be placed as designed there, and how to get X11;
 // - a private runtime folder is provided where the session gives none;
 // - Qt's fatal start-up failure becomes one line with the cause Qt gave,
 //   and the failure status.
 // Any other problem ends the process with one line and the failure status.
 class TStartUp {
 public:
-    TStartUp(int argc, char** argv, int failureStatus);
+    // `purpose`, when given, names what asked for windows (a command's
+    // option) and starts the line that tells why they can't be shown.
+    TStartUp(int argc, char** argv, int failureStatus, const std::string& purpose = {});
     ~TStartUp();
     TStartUp(const TStartUp&) = delete;
     TStartUp& operator=(const TStartUp&) = delete;
@@ -24,8 +28,5 @@ public:
 private:
     struct DisplayConnection;
     DisplayConnection* display_ = nullptr;
+    std::string otherPlatform_;
 };
-
-// Why windows can't be shown on the X display DISPLAY names, or an empty
-// text when they can.
-std::string DisplayProblem();

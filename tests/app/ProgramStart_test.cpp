@@ -19,13 +19,13 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Start(const std::string& environment)
+Outcome Start(const std::string& environment, const std::string& runner = "")
 {
     const std::string errPath
         = (std::filesystem::temp_directory_path() / ("program-start-" + std::to_string(getpid()) + ".txt"))
               .string();
-    const std::string command = "env -u QT_QPA_PLATFORM " + environment + " '" + SHADED_LETTERING_PROGRAM
-        + "' >/dev/null 2>'" + errPath + "'";
+    const std::string command = runner + "env -u QT_QPA_PLATFORM " + environment + " '"
+        + SHADED_LETTERING_PROGRAM + "' >/dev/null 2>'" + errPath + "'";
     const int status = std::system(command.c_str());
     std::ifstream file(errPath);
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(file), {}}};
@@ -55,4 +55,17 @@ TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
         EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), c.lines) << outcome.err;
     }
+}
+
+// A platform that shows windows but is not X11 (Wayland, or here Qt's VNC
+// server) runs the program, after one line on why the windows will not be
+// where they belong and how to get X11.
+TEST(ProgramStart, OnAnotherWindowingPlatformSaysWhatIsLostAndRuns)
+{
+    const Outcome outcome = Start("QT_QPA_PLATFORM=vnc:port=0", "timeout -s TERM 3 ");
+    EXPECT_EQ(outcome.status, 124) << "the program should still be running when stopped";
+    // Qt's VNC server adds a line of its own after ours.
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1),
+        "shaded-lettering: on the Qt platform \"vnc\" the windows cannot be put where they belong; for that, "
+        "unset QT_QPA_PLATFORM or set it to xcb (X11)\n");
 }

@@ -21,7 +21,6 @@
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
-#include "platform/StartUp.h"
 
 #ifndef SHADED_LETTERING_VERSION
 #define SHADED_LETTERING_VERSION "unknown"
@@ -100,16 +99,9 @@ int main(int argc, char* argv[])
     }
     if (const std::string problem = CheckOutput(options.output); !problem.empty())
         return CannotWrite(options.output, problem);
-    if (!options.show) {
+    if (!options.show)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else if (const char* platform = std::getenv("QT_QPA_PLATFORM");
-               !platform || *platform == 0 || std::string(platform) == "xcb") {
-        if (const std::string problem = DisplayProblem(); !problem.empty()) {
-            std::fprintf(stderr, "shaded-lettering-render: --show: %s\n", problem.c_str());
-            return 2;
-        }
-    }
-    Application->Initialize(argc, argv, 2);
+    Application->Initialize(argc, argv, 2, options.show ? "--show" : "");
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
 
