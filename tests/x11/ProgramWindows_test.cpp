@@ -126,7 +126,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + timeout;
         int differing = 0;
         do {
-            differing = DifferingPixels(x.Grab(drawing), expected);
+            differing = DifferingPixels(x.GrabScreen(drawing), expected);
             if (differing == 0)
                 return 0;
             std::this_thread::sleep_for(50ms);

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -189,6 +191,43 @@ ScreenPixels X11Session::Grab(unsigned long window)
             pixels.rgb.push_back((unsigned char)(pixel & image->blue_mask));
         }
     XDestroyImage(image);
+    return pixels;
+}
+
+ScreenPixels X11Session::GrabScreen(unsigned long window)
+{
+    const char* path = std::getenv("SHADED_LETTERING_SCREEN");
+    if (!path)
+        return Grab(window);
+    XSync(display_, False);
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> data{std::istreambuf_iterator<char>(file), {}};
+    // An XWD file: a header of big-endian 32-bit fields, the colour map,
+    // then the pixels, 32 bits each in the server's byte order.
+    const auto field = [&data](int index) {
+        const unsigned char* p = data.data() + 4 * index;
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    };
+    if (data.size() < 100 || field(11) != 32)
+        return {};
+    const std::size_t start = field(0) + 12 * std::size_t(field(19));
+    const std::size_t stride = field(12);
+    const bool bigEndian = field(7) != 0;
+    const ScreenRect rect = Geometry(window);
+    ScreenPixels pixels{rect.width, rect.height, {}};
+    for (int y = rect.top; y < rect.top + rect.height; ++y)
+        for (int x = rect.left; x < rect.left + rect.width; ++x) {
+            const std::size_t at = start + std::size_t(y) * stride + 4 * std::size_t(x);
+            if (at + 4 > data.size())
+                return {};
+            const unsigned char* p = data.data() + at;
+            const std::uint32_t pixel = bigEndian
+                ? (std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3])
+                : (std::uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+            pixels.rgb.push_back((unsigned char)(pixel >> 16));
+            pixels.rgb.push_back((unsigned char)(pixel >> 8));
+            pixels.rgb.push_back((unsigned char)pixel);
+        }
     return pixels;
 }
 

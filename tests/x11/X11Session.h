@@ -61,6 +61,12 @@ public:
     FrameExtents Frame(unsigned long window);
     ScreenPixels Grab(unsigned long window);
 
+    // What the screen shows where a window's contents are: read from the
+    // X server's framebuffer when SHADED_LETTERING_SCREEN names Xvfb's
+    // framebuffer file (-fbdir), which under a compositing manager is what
+    // the compositor drew, not what the window holds; otherwise Grab.
+    ScreenPixels GrabScreen(unsigned long window);
+
     // A left click at a point of the screen.
     void Click(int x, int y);
     // Presses and releases a key, named as X names its keysyms ("Escape").
