@@ -5,10 +5,27 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <cstdint>
+#include <xcb/xcb.h>
+
 #include "QtBridge.h"
 #include "WindowPlacement.h"
 
 namespace {
+
+// A tiling window manager gives a window the size of its tile whatever the
+// layouts ask, and Qt may go on painting the size it asked for: the rest of
+// the window would stay unpainted, black. The X server fills such parts
+// with the window's background colour, which is made the form's (as a
+// pixel of the 24-bit true-colour visual every current X server uses).
+void ShowFormColourBeyondTheWidget(QWidget* widget)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !widget->testAttribute(Qt::WA_WState_Created))
+        return;
+    const std::uint32_t pixel = widget->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
+    xcb_change_window_attributes(x11->connection(), xcb_window_t(widget->winId()), XCB_CW_BACK_PIXEL, &pixel);
+}
 
 class FormWidget : public QWidget {
 public:
@@ -18,6 +35,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        ShowFormColourBeyondTheWidget(this);
+    }
+
     void closeEvent(QCloseEvent* event) override
     {
         // The window hides; whether the program ends is for the form's
@@ -111,4 +134,5 @@ void TForm::SetColor(TColor color)
     palette.setColor(QPalette::Window, ToQColor(color));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+    ShowFormColourBeyondTheWidget(widget);
 }

@@ -190,6 +190,33 @@ TEST_F(ScaledEnvironment, WindowsAndPictureAreNotScaled)
     ExpectInPlaceWithAWhitePicture(*this, x, panel, drawing);
 }
 
+// Under a tiling window manager (the run that sets SHADED_LETTERING_TILING)
+// the drawing window takes its tile's size; beyond the picture the form's
+// own colour, white, shows, before and after a Draw.
+TEST_F(ProgramWindows, TiledWindowShowsTheFormColourBeyondThePicture)
+{
+    if (!std::getenv("SHADED_LETTERING_TILING"))
+        GTEST_SKIP() << "only under a tiling window manager";
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (x.Geometry(drawing).height <= kDrawingClientHeight && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    const ScreenRect tile = x.Geometry(drawing);
+    ASSERT_GT(tile.height, kDrawingClientHeight) << "the window was not tiled taller than the picture";
+    Press(kDraw);
+    std::this_thread::sleep_for(1s);
+    const ScreenPixels shown = x.Grab(drawing);
+    ASSERT_EQ(shown.rgb.size(), std::size_t(tile.width) * tile.height * 3);
+    int notWhite = 0;
+    for (int y = kDrawingClientHeight; y < tile.height; ++y)
+        for (int column = 0; column < tile.width; ++column) {
+            const unsigned char* pixel = shown.rgb.data() + (std::size_t(y) * tile.width + column) * 3;
+            notWhite += pixel[0] != 255 || pixel[1] != 255 || pixel[2] != 255;
+        }
+    EXPECT_EQ(notWhite, 0);
+    // The picture itself is there: its first pixel is the Draw's.
+    EXPECT_NE(shown.rgb[0], 255);
+}
+
 TEST_F(ProgramWindows, MovesAfterStartUpAreTheUsers)
 {
     x.Move(drawing, 300, 120);
