@@ -48,16 +48,22 @@ int TControl::Height() const
 
 void TControl::SetLeft(int left)
 {
-    if (widget_->isWindow())
-        WindowPlacement::Of(widget_).AskLeft(left);
-    widget_->move(left, Top());
+    if (!widget_->isWindow()) {
+        widget_->move(left, Top());
+        return;
+    }
+    WindowPlacement::Of(widget_).AskLeft(left);
+    WindowPlacement::MoveFrame(widget_, {left, Top()});
 }
 
 void TControl::SetTop(int top)
 {
-    if (widget_->isWindow())
-        WindowPlacement::Of(widget_).AskTop(top);
-    widget_->move(Left(), top);
+    if (!widget_->isWindow()) {
+        widget_->move(Left(), top);
+        return;
+    }
+    WindowPlacement::Of(widget_).AskTop(top);
+    WindowPlacement::MoveFrame(widget_, {Left(), top});
 }
 
 void TControl::SetWidth(int width)

@@ -106,7 +106,16 @@ void WindowPlacement::ApplyOnceFramed()
     Forget();
     window_->resize(client);
     // A window's position is its frame's, once the frame is known.
-    window_->move(frameAt);
+    MoveFrame(window_, frameAt);
+}
+
+void WindowPlacement::MoveFrame(QWidget* window, QPoint topLeft)
+{
+    // The widget takes its new position at once; the native window's frame
+    // position, asked last, is what the manager is told.
+    window->move(topLeft);
+    if (QWindow* handle = window->windowHandle())
+        handle->setFramePosition(topLeft);
 }
 
 void WindowPlacement::Forget()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <optional>
@@ -28,6 +29,14 @@ public:
     void AskTop(int top);
     void AskWidth(int pixels, Size size);
     void AskHeight(int pixels, Size size);
+
+    // Moves a window's frame to `topLeft`, telling the window manager that
+    // the position is the frame's (north-west gravity). QWidget::move says
+    // so only before Qt has made the native window; afterwards it asks for
+    // the client's position (static gravity), and a manager then puts the
+    // frame above it: kwin put the drawing window's at (220, 0) when it
+    // placed the window before the correction after framing came.
+    static void MoveFrame(QWidget* window, QPoint topLeft);
 
 private:
     explicit WindowPlacement(QWidget* window);
