@@ -20,13 +20,11 @@ namespace {
 // pixel of the 24-bit true-colour visual every current X server uses).
 void ShowFormColourBeyondTheWidget(QWidget* widget)
 {
-    // Qt's offscreen platform may offer the X11 interface without a
-    // connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || !widget->testAttribute(Qt::WA_WState_Created))
+    xcb_connection_t* connection = X11Connection();
+    if (!connection || !widget->testAttribute(Qt::WA_WState_Created))
         return;
     const std::uint32_t pixel = widget->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
-    xcb_change_window_attributes(x11->connection(), xcb_window_t(widget->winId()), XCB_CW_BACK_PIXEL, &pixel);
+    xcb_change_window_attributes(connection, xcb_window_t(widget->winId()), XCB_CW_BACK_PIXEL, &pixel);
 }
 
 class FormWidget : public QWidget {

@@ -1,6 +1,5 @@
 #include "Image.h"
 
-#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -55,8 +54,7 @@ std::vector<QPointer<QWidget>> RepaintedDuringHandler;
 // reported.
 bool SyncWithCompositedXServer()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = X11Connection();
     if (!connection)
         return false;
     static xcb_atom_t selection = XCB_ATOM_NONE;
