@@ -12,6 +12,7 @@
 
 #include "NativeRows.h"
 #include "QtBridge.h"
+#include "X11Properties.h"
 
 // What has changed since the last immediate repaint, besides the rows the
 // bitmap handed out for writing.
@@ -64,12 +65,9 @@ bool SyncWithCompositedXServer()
         const qsizetype dot = display.lastIndexOf('.');
         const bool hasScreen = dot > display.lastIndexOf(':');
         const std::string name = "_NET_WM_CM_S" + (hasScreen ? display.mid(dot + 1).toStdString() : "0");
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, name.size(), name.c_str()), nullptr);
-        if (!atom)
+        selection = X11Atom(name.c_str());
+        if (selection == XCB_ATOM_NONE)
             return false;
-        selection = atom->atom;
-        free(atom);
     }
     // The owner's reply also comes after every earlier request is done.
     xcb_get_selection_owner_reply_t* owner

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "X11Properties.h"
+
 namespace {
 
 constexpr int kPollMilliseconds = 20;
@@ -86,9 +88,15 @@ void WindowPlacement::ApplyOnceFramed()
 {
     const bool asked = left_ || top_ || width_.pixels >= 0 || height_.pixels >= 0;
     const QWindow* handle = window_->windowHandle();
-    if (!asked || !handle || !window_->isVisible() || handle->frameMargins().isNull())
+    if (!asked || !handle || !window_->isVisible())
         return;
-    const QMargins frame = handle->frameMargins();
+    // Until the manager has said what its frame adds, Qt takes the frame
+    // window's geometry for it; mutter 48's has invisible resize borders
+    // round the one drawn, and the panel came out 28 by 29 px too small.
+    const ManagerFrame said = X11ManagerFrame(window_);
+    const QMargins frame = said.announced ? said.extents.value_or(QMargins()) : handle->frameMargins();
+    if (frame.isNull())
+        return;
     // The size asked for, not the current one: that may be left over from
     // before the frame was known.
     QSize client = window_->size();

@@ -61,6 +61,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x.Connected()) << "these tests need an X server (DISPLAY)";
+        // The last test's program may still have windows on the way out.
+        ASSERT_TRUE(x.WaitUntilGone(kDrawingTitle, 10s) && x.WaitUntilGone(kPanelTitle, 10s));
         program.emplace(Command());
         const auto found = x.WaitForWindow(kDrawingTitle, 15s);
         ASSERT_TRUE(found) << "the drawing window did not appear";
@@ -72,6 +74,12 @@ protected:
         // and the program then puts them where the layouts say.
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!InPlace() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        // A person clicks what the screen shows. A compositing manager shows
+        // a window a moment after mapping it, and mutter 48 drops clicks
+        // that come before.
+        while (DifferingPixels(x.GrabScreen(panel), x.Grab(panel)) != 0
+            && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
     }
 
@@ -131,6 +139,10 @@ public:
                 return 0;
             std::this_thread::sleep_for(50ms);
         } while (std::chrono::steady_clock::now() < end);
+        // Keep what the screen showed, to be looked at.
+        if (const char* screen = std::getenv("SHADED_LETTERING_SCREEN"))
+            std::filesystem::copy_file(screen, std::string(screen) + "-at-failure.xwd",
+                std::filesystem::copy_options::overwrite_existing);
         return differing;
     }
 

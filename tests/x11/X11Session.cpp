@@ -55,13 +55,17 @@ X11Session::~X11Session()
 std::optional<unsigned long> X11Session::FindWindow(const std::string& title)
 {
     XSync(display_, False);
-    return FindWindowBelow(DefaultRootWindow(display_), title, 3);
+    return FindWindowBelow(DefaultRootWindow(display_), title, 3, true);
 }
 
 // Under a window manager a program's window sits inside the manager's frame
-// window, a level or two below the root.
+// window, a level or two below the root. The frame may carry the client's
+// title too (mutter 48 draws frames as windows of a helper program), and be
+// on the screen while the client in it is not yet: a window that holds
+// another of its title is a frame, never the answer. With `viewable`, only
+// a window on the screen is.
 std::optional<unsigned long> X11Session::FindWindowBelow(
-    unsigned long parentWindow, const std::string& title, int levels)
+    unsigned long parentWindow, const std::string& title, int levels, bool viewable)
 {
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -71,16 +75,16 @@ std::optional<unsigned long> X11Session::FindWindowBelow(
     std::optional<unsigned long> found;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display_, children[i], &attributes)
+            || (viewable && attributes.map_state != IsViewable))
             continue;
+        found = FindWindowBelow(children[i], title, levels - 1, viewable);
         char* name = nullptr;
-        if (XFetchName(display_, children[i], &name) && name) {
-            if (title == name)
+        if (!found && XFetchName(display_, children[i], &name) && name) {
+            if (title == name && !FindWindowBelow(children[i], title, levels - 1, false))
                 found = children[i];
             XFree(name);
         }
-        if (!found)
-            found = FindWindowBelow(children[i], title, levels - 1);
     }
     if (children)
         XFree(children);

@@ -79,7 +79,8 @@ public:
 
 private:
     std::optional<unsigned long> FindWindow(const std::string& title);
-    std::optional<unsigned long> FindWindowBelow(unsigned long parent, const std::string& title, int levels);
+    std::optional<unsigned long> FindWindowBelow(
+        unsigned long parent, const std::string& title, int levels, bool viewable);
 
     _XDisplay* display_ = nullptr;
 };
