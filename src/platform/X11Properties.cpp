@@ -46,10 +46,12 @@ ManagerFrame X11ManagerFrame(QWidget* window)
     xcb_connection_t* connection = X11Connection();
     if (!connection)
         return {};
-    const xcb_atom_t extents = X11Atom("_NET_FRAME_EXTENTS");
+    // Asked for while the placement waits for a frame; the names' atoms
+    // are the same for the program's one connection.
+    static const xcb_atom_t extents = X11Atom("_NET_FRAME_EXTENTS");
+    static const xcb_atom_t supportedAtom = X11Atom("_NET_SUPPORTED");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<std::uint32_t> supported
-        = Property32(connection, root, X11Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const std::vector<std::uint32_t> supported = Property32(connection, root, supportedAtom, XCB_ATOM_ATOM);
     if (std::find(supported.begin(), supported.end(), extents) == supported.end())
         return {};
     const std::vector<std::uint32_t> sides
