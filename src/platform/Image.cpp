@@ -126,14 +126,18 @@ void TImage::Repaint()
         RepaintedDuringHandler.emplace_back(widget);
 }
 
-// A compositing window manager can miss part of the damage that a burst of
-// immediate repaints reports: under mutter, a plain Xlib client that puts
-// a picture on its window in bands, a few hundred a second, ends with
-// bands of the screen stale, although the window holds the whole picture,
-// until something else changes there. So once the handler has ended, if a
-// compositor draws the screen, the server is brought up to date and each
-// image the handler repainted is sent whole once more: the compositor's
-// last damage then covers the whole picture.
+// A compositing window manager can leave part of a burst of immediate
+// repaints off the screen. Mutter asks for damage as a growing bounding box,
+// and clears it (XDamageSubtract) as it starts a frame, but that request
+// reaches the X server only when mutter next flushes, after the frame is
+// drawn: paints that land in between are cleared without a report, and the
+// window's part of the screen stays stale until something else changes
+// there. So once the handler has ended, if a compositor draws the screen,
+// the server is brought up to date and each image the handler repainted is
+// sent whole once more, to be reported afresh. A handler that ends within
+// one of mutter's frames can still finish, resend included, before the
+// clear arrives: only an answer from mutter itself, sent after its flush,
+// would say when a resend is safe.
 void TImage::PresentImmediateRepaints()
 {
     if (RepaintedDuringHandler.empty())
