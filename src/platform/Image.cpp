@@ -12,6 +12,7 @@
 
 #include "NativeRows.h"
 #include "QtBridge.h"
+#include "X11ManagerRoundTrip.h"
 #include "X11Properties.h"
 
 // What has changed since the last immediate repaint, besides the rows the
@@ -133,11 +134,9 @@ void TImage::Repaint()
 // drawn: paints that land in between are cleared without a report, and the
 // window's part of the screen stays stale until something else changes
 // there. So once the handler has ended, if a compositor draws the screen,
-// the server is brought up to date and each image the handler repainted is
-// sent whole once more, to be reported afresh. A handler that ends within
-// one of mutter's frames can still finish, resend included, before the
-// clear arrives: only an answer from mutter itself, sent after its flush,
-// would say when a resend is safe.
+// the server is brought up to date, then the window manager is asked a
+// question it answers only after that flush, and each image the handler
+// repainted is sent whole once more, to be reported afresh.
 void TImage::PresentImmediateRepaints()
 {
     if (RepaintedDuringHandler.empty())
@@ -145,6 +144,8 @@ void TImage::PresentImmediateRepaints()
     const std::vector<QPointer<QWidget>> repainted = std::exchange(RepaintedDuringHandler, {});
     if (!SyncWithCompositedXServer())
         return;
+    // Without an answer (no manager, or a stuck one) the resend still goes.
+    RoundTripWithWindowManager(std::chrono::milliseconds(500));
     for (const QPointer<QWidget>& widget : repainted) {
         if (widget && widget->isVisible())
             widget->repaint();
