@@ -16,6 +16,7 @@ struct ManagerLine {
     xcb_atom_t selection = XCB_ATOM_NONE;
     xcb_atom_t target = XCB_ATOM_NONE;
     xcb_atom_t property = XCB_ATOM_NONE;
+    bool silent = false;
 };
 
 xcb_atom_t Intern(xcb_connection_t* connection, const std::string& name)
@@ -57,7 +58,7 @@ ManagerLine* OpenLine()
 bool RoundTripWithWindowManager(std::chrono::milliseconds timeout)
 {
     ManagerLine* line = OpenLine();
-    if (!line)
+    if (!line || line->silent)
         return false;
     xcb_connection_t* connection = line->connection;
     xcb_convert_selection(
@@ -76,8 +77,12 @@ bool RoundTripWithWindowManager(std::chrono::milliseconds timeout)
         }
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(connection))
+        if (xcb_connection_has_error(connection))
             return false;
+        if (left.count() <= 0) {
+            line->silent = true;
+            return false;
+        }
         poll(&readable, 1, int(left.count()));
     }
 }

@@ -10,5 +10,7 @@
 // A manager answers from its event loop, after it has flushed every request
 // it made before it read ours, so what it had asked of the server by then
 // has been done when the answer arrives. False when there is no X server,
-// or no answer came in time.
+// or no answer came in time. Some managers never answer (jwm does not); one
+// that has let a question time out is not asked again, so the wait is paid
+// once.
 bool RoundTripWithWindowManager(std::chrono::milliseconds timeout);

@@ -97,7 +97,9 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-TEST(ManagerRoundTrip, EndsOnTheManagersAnswerOrGivesUp)
+// One test, in this order: a manager that let a question time out is not
+// asked again in the same run.
+TEST(ManagerRoundTrip, EndsOnTheManagersAnswerOrGivesUpForGood)
 {
     {
         StandInManager manager(true);
@@ -110,6 +112,12 @@ TEST(ManagerRoundTrip, EndsOnTheManagersAnswerOrGivesUp)
         ASSERT_TRUE(manager.Owns());
         EXPECT_FALSE(RoundTripWithWindowManager(300ms));
         EXPECT_TRUE(manager.requested) << "the manager was never asked";
+    }
+    {
+        StandInManager manager(true);
+        ASSERT_TRUE(manager.Owns());
+        EXPECT_FALSE(RoundTripWithWindowManager(300ms));
+        EXPECT_FALSE(manager.requested) << "a manager that did not answer was asked again";
     }
 }
 
