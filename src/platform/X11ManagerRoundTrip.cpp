@@ -1,7 +1,7 @@
 #include "X11ManagerRoundTrip.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <string>
 #include <xcb/xcb.h>
@@ -29,20 +29,24 @@ xcb_atom_t Intern(xcb_connection_t* connection, const std::string& name)
 }
 
 // Opened on first use and kept: a Draw under a compositor asks once each.
+// A line that could not be opened stays silent.
 ManagerLine* OpenLine()
 {
     static ManagerLine line;
     if (line.connection)
-        return xcb_connection_has_error(line.connection) ? nullptr : &line;
+        return line.silent || xcb_connection_has_error(line.connection) ? nullptr : &line;
     int screenNumber = 0;
     line.connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(line.connection))
+    xcb_screen_iterator_t screens{};
+    if (!xcb_connection_has_error(line.connection)) {
+        screens = xcb_setup_roots_iterator(xcb_get_setup(line.connection));
+        for (int i = 0; i < screenNumber && screens.rem; ++i)
+            xcb_screen_next(&screens);
+    }
+    if (!screens.rem) {
+        line.silent = true;
         return nullptr;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(line.connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return nullptr;
+    }
     // Never mapped: it only receives the answer.
     line.requestor = xcb_generate_id(line.connection);
     xcb_create_window(line.connection, XCB_COPY_FROM_PARENT, line.requestor, screens.data->root, 0, 0, 1, 1,
@@ -58,7 +62,7 @@ ManagerLine* OpenLine()
 bool RoundTripWithWindowManager(std::chrono::milliseconds timeout)
 {
     ManagerLine* line = OpenLine();
-    if (!line || line->silent)
+    if (!line)
         return false;
     xcb_connection_t* connection = line->connection;
     xcb_convert_selection(
