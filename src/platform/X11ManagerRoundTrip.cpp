@@ -1,10 +1,11 @@
 #include "X11ManagerRoundTrip.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <poll.h>
 #include <string>
 #include <xcb/xcb.h>
+
+#include "X11Properties.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ struct ManagerLine {
     xcb_atom_t property = XCB_ATOM_NONE;
     bool silent = false;
 };
-
-xcb_atom_t Intern(xcb_connection_t* connection, const std::string& name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // Opened on first use and kept: a Draw under a compositor asks once each.
 // A line that could not be opened stays silent.
@@ -51,9 +43,9 @@ ManagerLine* OpenLine()
     line.requestor = xcb_generate_id(line.connection);
     xcb_create_window(line.connection, XCB_COPY_FROM_PARENT, line.requestor, screens.data->root, 0, 0, 1, 1,
         0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    line.selection = Intern(line.connection, "WM_S" + std::to_string(screenNumber));
-    line.target = Intern(line.connection, "TIMESTAMP");
-    line.property = Intern(line.connection, "SHADED_LETTERING_MANAGER_TIME");
+    line.selection = X11Atom(line.connection, ("WM_S" + std::to_string(screenNumber)).c_str());
+    line.target = X11Atom(line.connection, "TIMESTAMP");
+    line.property = X11Atom(line.connection, "SHADED_LETTERING_MANAGER_TIME");
     return &line;
 }
 

@@ -33,7 +33,11 @@ std::vector<std::uint32_t> Property32(
 
 std::uint32_t X11Atom(const char* name)
 {
-    xcb_connection_t* connection = X11Connection();
+    return X11Atom(X11Connection(), name);
+}
+
+std::uint32_t X11Atom(xcb_connection_t* connection, const char* name)
+{
     if (!connection)
         return XCB_ATOM_NONE;
     std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> atom(xcb_intern_atom_reply(

@@ -10,8 +10,12 @@
 
 class QWidget;
 
+struct xcb_connection_t;
+
 // The atom with this name, or 0 when there is no X connection.
 std::uint32_t X11Atom(const char* name);
+// The same, asked on another connection of the program's own.
+std::uint32_t X11Atom(xcb_connection_t* connection, const char* name);
 
 // The frame a window manager has put around `window`, as it says in
 // _NET_FRAME_EXTENTS. `announced` is false off X11 and under a manager that
