@@ -53,7 +53,6 @@ void TControl::SetLeft(int left)
         return;
     }
     WindowPlacement::Of(widget_).AskLeft(left);
-    WindowPlacement::MoveFrame(widget_, {left, Top()});
 }
 
 void TControl::SetTop(int top)
@@ -63,7 +62,6 @@ void TControl::SetTop(int top)
         return;
     }
     WindowPlacement::Of(widget_).AskTop(top);
-    WindowPlacement::MoveFrame(widget_, {Left(), top});
 }
 
 void TControl::SetWidth(int width)

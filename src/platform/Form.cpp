@@ -5,26 +5,20 @@
 #include <QPalette>
 #include <QWidget>
 
-#include <cstdint>
-#include <xcb/xcb.h>
-
 #include "QtBridge.h"
 #include "WindowPlacement.h"
+#include "x11/X11Server.h"
 
 namespace {
 
 // A tiling window manager gives a window the size of its tile whatever the
 // layouts ask, and Qt may go on painting the size it asked for: the rest of
 // the window would stay unpainted, black. The X server fills such parts
-// with the window's background colour, which is made the form's (as a
-// pixel of the 24-bit true-colour visual every current X server uses).
+// with the window's background colour, which is made the form's.
 void ShowFormColourBeyondTheWidget(QWidget* widget)
 {
-    xcb_connection_t* connection = X11Connection();
-    if (!connection || !widget->testAttribute(Qt::WA_WState_Created))
-        return;
-    const std::uint32_t pixel = widget->palette().color(QPalette::Window).rgb() & 0xFFFFFFu;
-    xcb_change_window_attributes(connection, xcb_window_t(widget->winId()), XCB_CW_BACK_PIXEL, &pixel);
+    if (x11::Available() && widget->testAttribute(Qt::WA_WState_Created))
+        x11::SetBackgroundColour(x11::Window(widget->winId()), widget->palette().color(QPalette::Window));
 }
 
 class FormWidget : public QWidget {

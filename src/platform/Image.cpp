@@ -6,14 +6,13 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <chrono>
 #include <utility>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "NativeRows.h"
 #include "QtBridge.h"
-#include "X11ManagerRoundTrip.h"
-#include "X11Properties.h"
+#include "x11/X11Compositor.h"
 
 // What has changed since the last immediate repaint, besides the rows the
 // bitmap handed out for writing.
@@ -49,34 +48,6 @@ private:
 
 // The images repainted immediately during the running handler.
 std::vector<QPointer<QWidget>> RepaintedDuringHandler;
-
-// True when a compositing manager draws the X screen (it owns the
-// selection _NET_WM_CM_S<screen>); it then waits until the X server has
-// done every request sent so far, so that the damage they cause has been
-// reported.
-bool SyncWithCompositedXServer()
-{
-    xcb_connection_t* connection = X11Connection();
-    if (!connection)
-        return false;
-    static xcb_atom_t selection = XCB_ATOM_NONE;
-    if (selection == XCB_ATOM_NONE) {
-        // DISPLAY is host:display.screen; the screen is 0 when not given.
-        const QByteArray display = qgetenv("DISPLAY");
-        const qsizetype dot = display.lastIndexOf('.');
-        const bool hasScreen = dot > display.lastIndexOf(':');
-        const std::string name = "_NET_WM_CM_S" + (hasScreen ? display.mid(dot + 1).toStdString() : "0");
-        selection = X11Atom(name.c_str());
-        if (selection == XCB_ATOM_NONE)
-            return false;
-    }
-    // The owner's reply also comes after every earlier request is done.
-    xcb_get_selection_owner_reply_t* owner
-        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
-    free(owner);
-    return composited;
-}
 
 } // namespace
 
@@ -128,26 +99,27 @@ void TImage::Repaint()
 }
 
 // A compositing window manager can leave part of a burst of immediate
-// repaints off the screen. Mutter asks for damage as a growing bounding box,
-// and clears it (XDamageSubtract) as it starts a frame, but that request
-// reaches the X server only when mutter next flushes, after the frame is
-// drawn: paints that land in between are cleared without a report, and the
-// window's part of the screen stays stale until something else changes
-// there. So once the handler has ended, if a compositor draws the screen,
-// the server is brought up to date, then the window manager is asked a
-// question it answers only after that flush, and each image the handler
-// repainted is sent whole once more, to be reported afresh.
+// repaints off the screen (see AfterCompositorCatchesUp). So once the
+// handler has ended, if a compositor draws the screen, each image the
+// handler repainted is sent whole once more when the compositor has caught
+// up, to be reported afresh.
 void TImage::PresentImmediateRepaints()
 {
     if (RepaintedDuringHandler.empty())
         return;
-    const std::vector<QPointer<QWidget>> repainted = std::exchange(RepaintedDuringHandler, {});
-    if (!SyncWithCompositedXServer())
+    std::vector<QPointer<QWidget>> repainted = std::exchange(RepaintedDuringHandler, {});
+    if (!x11::Available() || !repainted.front())
         return;
-    // Without an answer (no manager, or a stuck one) the resend still goes.
-    RoundTripWithWindowManager(std::chrono::milliseconds(500));
-    for (const QPointer<QWidget>& widget : repainted) {
-        if (widget && widget->isVisible())
-            widget->repaint();
-    }
+    // The top-level window's id: asking a child widget for one would make
+    // it a native window of its own.
+    const x11::Window root = x11::RootOf(x11::Window(repainted.front()->window()->winId()));
+    if (!x11::CompositorDrawsScreen(root))
+        return;
+    // Without an answer (a busy or stuck manager) the resend still goes.
+    x11::AfterCompositorCatchesUp(root, std::chrono::milliseconds(500), [repainted = std::move(repainted)] {
+        for (const QPointer<QWidget>& widget : repainted) {
+            if (widget && widget->isVisible())
+                widget->repaint();
+        }
+    });
 }

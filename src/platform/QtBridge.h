@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QGuiApplication>
 #include <QString>
 
 #include <string>
@@ -14,15 +13,6 @@
 
 class QWidget;
 class TControl;
-struct xcb_connection_t;
-
-// Qt's connection to the X server, or null when Qt runs elsewhere (its
-// offscreen platform may offer the X11 interface without a connection).
-inline xcb_connection_t* X11Connection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 inline QColor ToQColor(TColor color)
 {

@@ -1,18 +1,19 @@
 #include "StartUp.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QString>
 #include <QtGlobal>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
-#include <xcb/xcb.h>
+
+#include "x11/X11DisplayCheck.h"
 
 namespace {
 
@@ -87,35 +88,24 @@ void StartFailure(QtMsgType type, const QMessageLogContext& context, const QStri
 
 } // namespace
 
-struct TStartUp::DisplayConnection {
-    xcb_connection_t* connection = nullptr;
-};
-
 namespace {
 
-// A connection to the X display DISPLAY names, or null with the reason. A
-// server that resets when its last client leaves refuses connections for a
-// moment while it does, so a refused connection is tried again for up to
-// half a second.
-xcb_connection_t* ConnectToDisplay(std::string& problem)
+// The X display Qt will open: the one its -display option names (which Qt
+// also takes with two dashes), else DISPLAY's.
+std::string DisplayName(int argc, char** argv)
 {
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty()) {
-        problem = "there is no display to show its windows on (DISPLAY is not set)";
-        return nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0)
+            return argv[i + 1];
     }
-    constexpr int kTries = 10;
-    for (int attempt = 1;; ++attempt) {
-        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-        if (xcb_connection_has_error(connection) == 0)
-            return connection;
-        xcb_disconnect(connection);
-        if (attempt == kTries)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    problem = "cannot open display " + display.toStdString();
-    return nullptr;
+    return qgetenv("DISPLAY").toStdString();
+}
+
+// Whether Qt has its Wayland platform plugin here.
+bool WaylandPlatformInstalled()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
 }
 
 // The platform QT_QPA_PLATFORM asks for first, without its options
@@ -138,17 +128,34 @@ TStartUp::TStartUp(int argc, char** argv, int failureStatus, const std::string& 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     const QByteArray platform = ChosenPlatform();
-    if (platform == "xcb") {
-        std::string problem;
-        xcb_connection_t* connection = ConnectToDisplay(problem);
-        if (!connection) {
-            const std::string who = purpose.empty() ? program : program + ": " + purpose;
-            std::fprintf(stderr, "%s: %s\n", who.c_str(), problem.c_str());
-            if (purpose.empty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+    const std::string who = purpose.empty() ? program : program + ": " + purpose;
+    const std::string display = platform == "xcb" ? DisplayName(argc, argv) : std::string();
+    if (platform == "xcb" && display.empty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // A Wayland session without XWayland: X11 is not there to be had.
+        std::fprintf(stderr, "%s: XWayland is not running in this Wayland session (DISPLAY is not set)\n",
+            who.c_str());
+        if (!purpose.empty() || !WaylandPlatformInstalled()) {
+            if (purpose.empty())
+                std::fputs("Start XWayland, or install Qt's Wayland platform (qt6-wayland) to run on "
+                           "Wayland.\n",
+                    stderr);
+            std::exit(failureStatus);
+        }
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        otherPlatform_ = "wayland";
+    } else if (platform == "xcb") {
+        if (display.empty()) {
+            std::fprintf(
+                stderr, "%s: there is no display to show its windows on (DISPLAY is not set)\n", who.c_str());
+            if (purpose.empty())
                 std::fputs("Start it from a graphical session, or under Xvfb.\n", stderr);
             std::exit(failureStatus);
         }
-        display_ = new DisplayConnection{connection};
+        display_ = std::make_unique<x11::DisplayCheck>(display);
+        if (!display_->Open()) {
+            std::fprintf(stderr, "%s: %s\n", who.c_str(), display_->Problem().c_str());
+            std::exit(failureStatus);
+        }
     } else if (platform != "offscreen" && platform != "minimal") {
         // Said once the platform has started; the program then runs, but
         // not as designed.
@@ -169,8 +176,5 @@ TStartUp::~TStartUp()
             "unset QT_QPA_PLATFORM or set it to xcb (X11)\n",
             StartingProgram.c_str(), otherPlatform_.c_str());
     // Qt has its own connection by now: closing this one resets nothing.
-    if (display_) {
-        xcb_disconnect(display_->connection);
-        delete display_;
-    }
+    display_.reset();
 }

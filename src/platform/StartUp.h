@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace x11 {
+class DisplayCheck;
+}
 
 // Start-up policy: what has to be true before Qt starts, and how a failed
 // start is reported. Lives for exactly the making of the Qt application
@@ -12,6 +17,8 @@
 //   never resets between the two;
 // - on any other platform that shows windows (Wayland, say), one line says
 //   that the windows cannot be placed as designed there, and how to get X11;
+//   in a Wayland session without XWayland the program says so, and runs on
+//   Wayland where Qt's Wayland platform is installed;
 // - a private runtime folder is provided where the session gives none;
 // - Qt's fatal start-up failure becomes one line with the cause Qt gave,
 //   and the failure status.
@@ -26,7 +33,6 @@ public:
     TStartUp& operator=(const TStartUp&) = delete;
 
 private:
-    struct DisplayConnection;
-    DisplayConnection* display_ = nullptr;
+    std::unique_ptr<x11::DisplayCheck> display_;
     std::string otherPlatform_;
 };

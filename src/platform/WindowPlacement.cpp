@@ -4,12 +4,18 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "X11Properties.h"
+#include "x11/X11Events.h"
+#include "x11/X11Frame.h"
 
 namespace {
 
-constexpr int kPollMilliseconds = 20;
-constexpr int kPolls = 250; // five seconds
+constexpr int kSettleMilliseconds = 50;
+constexpr int kDeadlineMilliseconds = 5000;
+// Corrections of the position after the first request. Two reach the frame
+// under a manager that reads requests consistently; Qt's own requests while
+// the window is framed can move it once or twice more in between.
+constexpr int kMoves = 6;
+
 } // namespace
 
 WindowPlacement& WindowPlacement::Of(QWidget* window)
@@ -28,102 +34,128 @@ WindowPlacement::WindowPlacement(QWidget* window)
     , window_(window)
 {
     window->installEventFilter(this);
-    poll_.setInterval(kPollMilliseconds);
-    connect(&poll_, &QTimer::timeout, this, [this] {
-        ApplyOnceFramed();
-        if (--pollsLeft_ > 0)
-            return;
-        // No frame came: there is no window manager, or one that does not
-        // say. What start-up asked is done as far as it can be, and a later
-        // move must not bring the old wishes back over the user's.
-        Forget();
-    });
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, [this] { Place(); });
+    deadline_.setSingleShot(true);
+    deadline_.setInterval(kDeadlineMilliseconds);
+    connect(&deadline_, &QTimer::timeout, this, [this] { Forget(); });
 }
+
+WindowPlacement::~WindowPlacement() = default;
 
 void WindowPlacement::AskLeft(int left)
 {
     left_ = left;
-    ApplyOnceFramed();
+    MoveToAsked();
 }
 
 void WindowPlacement::AskTop(int top)
 {
     top_ = top;
-    ApplyOnceFramed();
+    MoveToAsked();
+}
+
+void WindowPlacement::MoveToAsked()
+{
+    const QPoint at = window_->windowHandle() ? window_->windowHandle()->framePosition() : window_->pos();
+    requested_ = QPoint(left_.value_or(at.x()), top_.value_or(at.y()));
+    MoveFrame(window_, *requested_);
 }
 
 void WindowPlacement::AskWidth(int pixels, Size size)
 {
     width_ = {pixels, size};
-    ApplyOnceFramed();
+    sized_ = false;
 }
 
 void WindowPlacement::AskHeight(int pixels, Size size)
 {
     height_ = {pixels, size};
-    ApplyOnceFramed();
+    sized_ = false;
 }
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_) {
-        switch (event->type()) {
-        case QEvent::Show:
-            pollsLeft_ = kPolls;
-            poll_.start();
-            ApplyOnceFramed(); // a platform may know the frame at once
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            ApplyOnceFramed();
-            break;
-        default:
-            break;
-        }
-    }
+    if (watched == window_ && event->type() == QEvent::Show)
+        Start();
     return QObject::eventFilter(watched, event);
 }
 
-void WindowPlacement::ApplyOnceFramed()
+void WindowPlacement::Start()
 {
     const bool asked = left_ || top_ || width_.pixels >= 0 || height_.pixels >= 0;
-    const QWindow* handle = window_->windowHandle();
-    if (!asked || !handle || !window_->isVisible())
+    const x11::Window window = x11::Available() ? x11::Window(window_->winId()) : 0;
+    // Off X11, or with no manager to frame it, the window already is where
+    // and as large as it was asked to be.
+    if (!asked || !window || !x11::ManagerRunning(x11::RootOf(window))) {
+        Forget();
         return;
-    // Until the manager has said what its frame adds, Qt takes the frame
-    // window's geometry for it; mutter 48's has invisible resize borders
-    // round the one drawn, and the panel came out 28 by 29 px too small.
-    const ManagerFrame said = X11ManagerFrame(window_);
-    const QMargins frame = said.announced ? said.extents.value_or(QMargins()) : handle->frameMargins();
-    if (frame.isNull())
+    }
+    moves_ = 0;
+    awaitingManager_ = false;
+    watch_ = std::make_unique<x11::WindowWatch>(window, [this](x11::Change change) {
+        if (change == x11::Change::Configured)
+            awaitingManager_ = false;
+        settle_.start();
+    });
+    deadline_.start();
+    settle_.start();
+}
+
+void WindowPlacement::Place()
+{
+    if (!watch_ || awaitingManager_ || !window_->isVisible())
         return;
-    // The size asked for, not the current one: that may be left over from
-    // before the frame was known.
-    QSize client = window_->size();
-    if (width_.pixels >= 0)
-        client.setWidth(qMax(
-            0, width_.size == Size::Outer ? width_.pixels - frame.left() - frame.right() : width_.pixels));
-    if (height_.pixels >= 0)
-        client.setHeight(qMax(
-            0, height_.size == Size::Outer ? height_.pixels - frame.top() - frame.bottom() : height_.pixels));
-    const QPoint frameTopLeft = window_->frameGeometry().topLeft();
-    left_ = left_.value_or(frameTopLeft.x());
-    top_ = top_.value_or(frameTopLeft.y());
-    const QPoint frameAt(*left_, *top_);
-    // Forgotten first: the resize and the move send events of their own.
-    Forget();
-    window_->resize(client);
-    // A window's position is its frame's, once the frame is known.
-    MoveFrame(window_, frameAt);
+    const std::optional<x11::Frame> frame = x11::FrameOf(x11::Window(window_->winId()));
+    if (!frame)
+        return; // not framed yet: the manager's reports will come
+    if (!sized_) {
+        sized_ = true;
+        // The size asked for, not the current one: that may be left over
+        // from before the frame was known. A side is never made empty (Qt
+        // would unmap the window for good).
+        QSize client = window_->size();
+        if (width_.pixels >= 0)
+            client.setWidth(width_.size == Size::Outer
+                    ? width_.pixels - frame->sides.left() - frame->sides.right()
+                    : width_.pixels);
+        if (height_.pixels >= 0)
+            client.setHeight(height_.size == Size::Outer
+                    ? height_.pixels - frame->sides.top() - frame->sides.bottom()
+                    : height_.pixels);
+        client = client.expandedTo(QSize(1, 1));
+        if (client != window_->size()) {
+            awaitingManager_ = true;
+            window_->resize(client);
+            return;
+        }
+    }
+    const QPoint target(left_.value_or(frame->outer.left()), top_.value_or(frame->outer.top()));
+    const QPoint missed = target - frame->outer.topLeft();
+    // A manager that answered a move by leaving the frame where it was has
+    // refused it (a tiling one does): the window stays where it put it.
+    const bool refused = moves_ > 0 && lastFrame_ == frame->outer.topLeft();
+    if (missed.isNull() || moves_ == kMoves || refused) {
+        Forget();
+        return;
+    }
+    ++moves_;
+    lastFrame_ = frame->outer.topLeft();
+    requested_ = requested_.value_or(target) + missed;
+    awaitingManager_ = true;
+    MoveFrame(window_, *requested_);
 }
 
 void WindowPlacement::MoveFrame(QWidget* window, QPoint topLeft)
 {
-    // The widget takes its new position at once; the native window's frame
-    // position, asked last, is what the manager is told.
-    window->move(topLeft);
+    // Once Qt has made the native window, QWidget::move would ask for the
+    // client's position; the frame's is asked of the native window, in one
+    // request, so that the manager's answer is to that request alone.
     if (QWindow* handle = window->windowHandle())
         handle->setFramePosition(topLeft);
+    else
+        window->move(topLeft);
 }
 
 void WindowPlacement::Forget()
@@ -132,5 +164,8 @@ void WindowPlacement::Forget()
     top_.reset();
     width_ = {};
     height_ = {};
-    poll_.stop();
+    requested_.reset();
+    watch_.reset();
+    settle_.stop();
+    deadline_.stop();
 }

@@ -4,26 +4,33 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
 
+namespace x11 {
+class WindowWatch;
+}
+
 // What start-up asked of a window's place and size, kept until a window
 // manager has framed the window. Left and Top place the outer frame, and a
 // size is the outer size or the client size, whichever was set last in each
-// direction. Qt knows the frame only once the manager reports it, after the
-// window is shown, and until then it can only place and size the client
-// area; so the wishes are applied once more, exactly once, when the frame is
-// known. Without a window manager there is no frame and nothing more to do.
-// Later moves and resizes are the user's own.
+// direction. Until the window is on the screen only the client area can be
+// placed and sized; once the manager has framed it, the frame is read from
+// the X server and the wishes are applied: the size once, and the position
+// until the frame stands where it was asked, as the manager reports it.
+// Managers read a position request in different ways (as the frame's, or
+// the client's), so each correction moves the request by what the last one
+// missed. Without a window manager there is no frame and nothing more to
+// do. Later moves and resizes are the user's own.
 class WindowPlacement : public QObject {
 public:
     // The placement kept for a window; made on first use.
     static WindowPlacement& Of(QWidget* window);
+    ~WindowPlacement() override;
 
-    // Each wish replaces the one before it, and is applied at once when the
-    // frame is already known. Ask before moving or resizing: those send
-    // events on which the wishes are applied.
+    // Each wish replaces the one before it. Ask before moving or resizing.
     enum class Size { Outer, Client };
     void AskLeft(int left);
     void AskTop(int top);
@@ -31,18 +38,17 @@ public:
     void AskHeight(int pixels, Size size);
 
     // Moves a window's frame to `topLeft`, telling the window manager that
-    // the position is the frame's (north-west gravity). QWidget::move says
-    // so only before Qt has made the native window; afterwards it asks for
-    // the client's position (static gravity), and a manager then puts the
-    // frame above it: kwin put the drawing window's at (220, 0) when it
-    // placed the window before the correction after framing came.
+    // the position is the frame's.
     static void MoveFrame(QWidget* window, QPoint topLeft);
 
 private:
     explicit WindowPlacement(QWidget* window);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Applies what was asked if the frame is known, then forgets it.
-    void ApplyOnceFramed();
+    void Start();
+    void MoveToAsked();
+    // Applies what was asked, if the manager has framed the window and has
+    // answered the last request.
+    void Place();
     void Forget();
 
     struct Extent {
@@ -55,8 +61,18 @@ private:
     std::optional<int> top_;
     Extent width_;
     Extent height_;
-    // A manager reports the frame a little after the window is mapped, and
-    // not always with an event the widget sees: it is looked for a while.
-    QTimer poll_;
-    int pollsLeft_ = 0;
+    // The frame position last asked for, in the terms Qt is told.
+    std::optional<QPoint> requested_;
+    bool sized_ = false;
+    int moves_ = 0;
+    // Where the frame stood when the last correction was asked for.
+    QPoint lastFrame_;
+    // A request was sent and the manager has not reported on it yet.
+    bool awaitingManager_ = false;
+    std::unique_ptr<x11::WindowWatch> watch_;
+    // Reports come in bursts; the frame is read once a burst has ended.
+    QTimer settle_;
+    // A manager that never frames the window, or never answers, is not
+    // waited for beyond this.
+    QTimer deadline_;
 };

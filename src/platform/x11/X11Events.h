@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "X11Server.h"
+
+namespace x11 {
+
+// What the server reported of a watched window.
+enum class Change {
+    Configured, // moved or resized (by the server, or as the manager says)
+    Other, // reparented, mapped, or a property set
+};
+
+// Calls `changed` for every report the server sends of `window` while the
+// watch lives. Reports are read from Qt's connection as Qt reads them, so
+// the calls come from the event loop.
+class WindowWatch {
+public:
+    WindowWatch(Window window, std::function<void(Change)> changed);
+    ~WindowWatch();
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    // What the event filter keeps of a watch.
+    struct Entry;
+
+private:
+    std::shared_ptr<Entry> entry_;
+};
+
+// Calls `answered` when a SelectionNotify arrives for `requestor`, instead
+// of Qt's own handling; the last call for a window replaces the one before.
+void OnSelectionNotify(Window requestor, std::function<void()> answered);
+
+} // namespace x11

@@ -1,0 +1,88 @@
+#include "X11Frame.h"
+
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
+#include "X11Connection.h"
+
+namespace x11 {
+
+namespace {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+// The window below the root that holds `window`: the manager's frame, or
+// the window itself where nothing reparented it.
+Window TopLevelHolding(xcb_connection_t* connection, Window window)
+{
+    for (;;) {
+        ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            return window;
+        window = tree->parent;
+    }
+}
+
+// A window's outer rectangle (with its border) in root coordinates.
+std::optional<QRect> OnScreen(xcb_connection_t* connection, Window window, Window root)
+{
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    ReplyPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+    if (!geometry || !at)
+        return std::nullopt;
+    const int border = geometry->border_width;
+    return QRect(
+        at->dst_x - border, at->dst_y - border, geometry->width + 2 * border, geometry->height + 2 * border);
+}
+
+} // namespace
+
+std::optional<Frame> FrameOf(Window window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return std::nullopt;
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
+    const Window root = RootOf(window);
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    ReplyPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
+    if (!geometry || !at)
+        return std::nullopt;
+    const QRect client(at->dst_x, at->dst_y, geometry->width, geometry->height);
+
+    QMargins sides;
+    if (ManagerRunning(root) && ManagerSupports(root, "_NET_FRAME_EXTENTS")) {
+        // The frame window may be larger than the frame drawn (invisible
+        // resize borders round it): the manager's own figures count.
+        static const Atom extents = AtomNamed("_NET_FRAME_EXTENTS");
+        const std::vector<std::uint32_t> said = Property32(window, extents, XCB_ATOM_CARDINAL);
+        if (said.size() != 4)
+            return std::nullopt;
+        // left, right, top, bottom
+        sides = QMargins(int(said[0]), int(said[2]), int(said[1]), int(said[3]));
+    } else {
+        const Window top = TopLevelHolding(connection, window);
+        if (top != window) {
+            const std::optional<QRect> outer = OnScreen(connection, top, root);
+            if (!outer)
+                return std::nullopt;
+            sides = QMargins(client.left() - outer->left(), client.top() - outer->top(),
+                outer->right() - client.right(), outer->bottom() - client.bottom());
+        }
+    }
+    return Frame{client.marginsAdded(sides), sides};
+}
+
+} // namespace x11

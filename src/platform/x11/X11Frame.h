@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+#include <optional>
+
+#include "X11Server.h"
+
+namespace x11 {
+
+// A top-level window as the screen shows it: `outer` is the frame a window
+// manager put round it, in screen pixels, and `sides` what that frame adds
+// on each side of the client area (all 0 where nothing frames it).
+struct Frame {
+    QRect outer;
+    QMargins sides;
+};
+
+// The frame as the server and the manager state it now: the manager's
+// _NET_FRAME_EXTENTS where it lists them as supported, otherwise the
+// geometry of the window the manager put the client in. Nothing while the
+// window is not on the screen, or the manager has not yet said.
+std::optional<Frame> FrameOf(Window window);
+
+} // namespace x11
