@@ -95,8 +95,13 @@ void WindowPlacement::Start()
     moves_ = 0;
     awaitingManager_ = false;
     watch_ = std::make_unique<x11::WindowWatch>(window, [this](x11::Change change) {
-        if (change == x11::Change::Configured)
+        if (change == x11::Change::Configured) {
             awaitingManager_ = false;
+            // Done the moment the frame stands where it was asked: a move
+            // a moment later is the user's.
+            if (InPlace())
+                return Forget();
+        }
         settle_.start();
     });
     deadline_.start();
@@ -145,6 +150,14 @@ void WindowPlacement::Place()
     requested_ = requested_.value_or(target) + missed;
     awaitingManager_ = true;
     MoveFrame(window_, *requested_);
+}
+
+bool WindowPlacement::InPlace() const
+{
+    if (!sized_ || !window_->isVisible())
+        return false;
+    const std::optional<x11::Frame> frame = x11::FrameOf(x11::Window(window_->winId()));
+    return frame && (!left_ || frame->outer.left() == *left_) && (!top_ || frame->outer.top() == *top_);
 }
 
 void WindowPlacement::MoveFrame(QWidget* window, QPoint topLeft)

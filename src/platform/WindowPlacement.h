@@ -49,6 +49,8 @@ private:
     // Applies what was asked, if the manager has framed the window and has
     // answered the last request.
     void Place();
+    // Whether the size was applied and the frame stands where asked.
+    bool InPlace() const;
     void Forget();
 
     struct Extent {

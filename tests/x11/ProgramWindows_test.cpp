@@ -48,6 +48,19 @@ constexpr int kDrawingTop = 40;
 constexpr int kDrawingClientWidth = 658;
 constexpr int kDrawingClientHeight = 529;
 
+// Waits until `holds` is true, up to `timeout`; says whether it became so.
+template <typename Condition>
+bool WaitFor(Condition holds, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 bool operator==(const ScreenRect& a, const ScreenRect& b)
 {
     return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
@@ -215,7 +228,14 @@ TEST_F(ProgramWindows, TiledWindowShowsTheFormColourBeyondThePicture)
     const ScreenRect tile = x.Geometry(drawing);
     ASSERT_GT(tile.height, kDrawingClientHeight) << "the window was not tiled taller than the picture";
     Press(kDraw);
-    std::this_thread::sleep_for(1s);
+    // The composition pass has painted the picture once its bottom row is
+    // no longer white.
+    const auto drawn = [this] {
+        const ScreenPixels pixels = x.Grab(drawing);
+        const std::size_t bottomLeft = std::size_t(kDrawingClientHeight - 1) * pixels.width * 3;
+        return pixels.rgb.size() > bottomLeft + 2 && pixels.rgb[bottomLeft + 2] != 255;
+    };
+    ASSERT_TRUE(WaitFor(drawn, 30s)) << "the Draw did not reach the picture's last row";
     const ScreenPixels shown = x.Grab(drawing);
     ASSERT_EQ(shown.rgb.size(), std::size_t(tile.width) * tile.height * 3);
     int notWhite = 0;
@@ -232,8 +252,8 @@ TEST_F(ProgramWindows, TiledWindowShowsTheFormColourBeyondThePicture)
 TEST_F(ProgramWindows, MovesAfterStartUpAreTheUsers)
 {
     x.Move(drawing, 300, 120);
-    std::this_thread::sleep_for(500ms);
-    EXPECT_NE(x.OuterGeometry(drawing).left, kDrawingLeft);
+    EXPECT_TRUE(WaitFor([this] { return x.OuterGeometry(drawing).left > kDrawingLeft; }, 5s))
+        << "the window did not move";
     EXPECT_EQ(x.Geometry(drawing).width, kDrawingClientWidth);
 }
 
@@ -254,9 +274,8 @@ TEST_F(ProgramWindows, ClosingTheControlPanelOnlyHidesIt)
 {
     x.Close(panel);
     EXPECT_TRUE(x.WaitUntilGone(kPanelTitle, 5s));
-    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(program->Running());
-    EXPECT_TRUE(x.WaitForWindow(kDrawingTitle, 1s));
+    EXPECT_TRUE(x.HasWindow(kDrawingTitle));
 
     x.Close(drawing);
     EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
