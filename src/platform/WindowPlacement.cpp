@@ -4,8 +4,11 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "x11/X11Events.h"
 #include "x11/X11Frame.h"
+#include "x11/X11Server.h"
 
 namespace {
 
@@ -15,6 +18,15 @@ constexpr int kDeadlineMilliseconds = 5000;
 // under a manager that reads requests consistently; Qt's own requests while
 // the window is framed can move it once or twice more in between.
 constexpr int kMoves = 6;
+
+// The client side for an outer side asked for, with a frame of `frame`
+// pixels across. A frame that would take more than half the window is not
+// taken at the manager's word (sway's X11 bridge has given 464 by 853 px for
+// no frame at all): the client then keeps its controls' extent.
+int FromOuter(int outer, int frame, int controls)
+{
+    return frame * 2 > outer ? std::max(controls, 1) : outer - frame;
+}
 
 } // namespace
 
@@ -85,13 +97,20 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 void WindowPlacement::Start()
 {
     const bool asked = left_ || top_ || width_.pixels >= 0 || height_.pixels >= 0;
-    const x11::Window window = x11::Available() ? x11::Window(window_->winId()) : 0;
-    // Off X11, or with no manager to frame it, the window already is where
-    // and as large as it was asked to be.
-    if (!asked || !window || !x11::ManagerRunning(x11::RootOf(window))) {
-        Forget();
-        return;
+    if (!asked)
+        return Forget();
+    // Off X11 the platform knows its frame at once, and nothing reports it
+    // later.
+    placing_ = true;
+    if (!x11::Available()) {
+        Place();
+        return Forget();
     }
+    // With no manager to frame it, the window already is where and as large
+    // as it was asked to be.
+    const x11::Window window = x11::Window(window_->winId());
+    if (!x11::ManagerRunning(x11::RootOf(window)))
+        return Forget();
     moves_ = 0;
     awaitingManager_ = false;
     watch_ = std::make_unique<x11::WindowWatch>(window, [this](x11::Change change) {
@@ -110,26 +129,24 @@ void WindowPlacement::Start()
 
 void WindowPlacement::Place()
 {
-    if (!watch_ || awaitingManager_ || !window_->isVisible())
+    if (!placing_ || awaitingManager_ || !window_->isVisible())
         return;
-    const std::optional<x11::Frame> frame = x11::FrameOf(x11::Window(window_->winId()));
+    const std::optional<x11::Frame> frame = CurrentFrame();
     if (!frame)
         return; // not framed yet: the manager's reports will come
     if (!sized_) {
         sized_ = true;
         // The size asked for, not the current one: that may be left over
-        // from before the frame was known. A side is never made empty (Qt
-        // would unmap the window for good).
+        // from before the frame was known.
         QSize client = window_->size();
         if (width_.pixels >= 0)
             client.setWidth(width_.size == Size::Outer
-                    ? width_.pixels - frame->sides.left() - frame->sides.right()
+                    ? FromOuter(width_.pixels, frame->sides.left() + frame->sides.right(), ControlsWidth())
                     : width_.pixels);
         if (height_.pixels >= 0)
             client.setHeight(height_.size == Size::Outer
-                    ? height_.pixels - frame->sides.top() - frame->sides.bottom()
+                    ? FromOuter(height_.pixels, frame->sides.top() + frame->sides.bottom(), ControlsHeight())
                     : height_.pixels);
-        client = client.expandedTo(QSize(1, 1));
         if (client != window_->size()) {
             awaitingManager_ = true;
             window_->resize(client);
@@ -152,23 +169,46 @@ void WindowPlacement::Place()
     MoveFrame(window_, *requested_);
 }
 
+int WindowPlacement::ControlsWidth() const
+{
+    return window_->childrenRect().right() + 1;
+}
+
+int WindowPlacement::ControlsHeight() const
+{
+    return window_->childrenRect().bottom() + 1;
+}
+
+std::optional<x11::Frame> WindowPlacement::CurrentFrame() const
+{
+    if (x11::Available())
+        return x11::FrameOf(x11::Window(window_->winId()));
+    const QWindow* handle = window_->windowHandle();
+    if (!handle)
+        return std::nullopt;
+    return x11::Frame{window_->frameGeometry(), handle->frameMargins()};
+}
+
 bool WindowPlacement::InPlace() const
 {
     if (!sized_ || !window_->isVisible())
         return false;
-    const std::optional<x11::Frame> frame = x11::FrameOf(x11::Window(window_->winId()));
+    const std::optional<x11::Frame> frame = CurrentFrame();
     return frame && (!left_ || frame->outer.left() == *left_) && (!top_ || frame->outer.top() == *top_);
 }
 
 void WindowPlacement::MoveFrame(QWidget* window, QPoint topLeft)
 {
-    // Once Qt has made the native window, QWidget::move would ask for the
-    // client's position; the frame's is asked of the native window, in one
-    // request, so that the manager's answer is to that request alone.
-    if (QWindow* handle = window->windowHandle())
-        handle->setFramePosition(topLeft);
-    else
+    // Once Qt has made the native window, QWidget::move asks for the
+    // client's position; the frame's is asked of the native window. On X11
+    // that is the one request, so that the manager's answer is to it alone
+    // (Qt updates the widget from the answer). Elsewhere the widget takes
+    // its new position at once as well.
+    QWindow* handle = window->windowHandle();
+    if (!handle || !x11::Available())
         window->move(topLeft);
+    if (handle)
+        handle->setFramePosition(topLeft);
 }
 
 void WindowPlacement::Forget()
@@ -178,6 +218,7 @@ void WindowPlacement::Forget()
     width_ = {};
     height_ = {};
     requested_.reset();
+    placing_ = false;
     watch_.reset();
     settle_.stop();
     deadline_.stop();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "x11/X11Frame.h"
+
 class QWidget;
 
 namespace x11 {
@@ -49,6 +51,11 @@ private:
     // Applies what was asked, if the manager has framed the window and has
     // answered the last request.
     void Place();
+    // How far the window's controls reach, in client pixels.
+    int ControlsWidth() const;
+    int ControlsHeight() const;
+    // The frame as the window system states it now; nothing until it has.
+    std::optional<x11::Frame> CurrentFrame() const;
     // Whether the size was applied and the frame stands where asked.
     bool InPlace() const;
     void Forget();
@@ -63,6 +70,8 @@ private:
     std::optional<int> top_;
     Extent width_;
     Extent height_;
+    // Between the window's showing and the end of its placement.
+    bool placing_ = false;
     // The frame position last asked for, in the terms Qt is told.
     std::optional<QPoint> requested_;
     bool sized_ = false;

@@ -49,8 +49,7 @@ constexpr int kDrawingClientWidth = 658;
 constexpr int kDrawingClientHeight = 529;
 
 // Waits until `holds` is true, up to `timeout`; says whether it became so.
-template <typename Condition>
-bool WaitFor(Condition holds, std::chrono::milliseconds timeout)
+template <typename Condition> bool WaitFor(Condition holds, std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!holds()) {
@@ -61,9 +60,22 @@ bool WaitFor(Condition holds, std::chrono::milliseconds timeout)
     return true;
 }
 
-bool operator==(const ScreenRect& a, const ScreenRect& b)
+// The panel's client area holds all its controls: the Exit button's right
+// edge, the credit line's bottom.
+constexpr int kPanelControlsWidth = 150;
+constexpr int kPanelControlsHeight = 106;
+
+// A manager's own frame figures that can't be taken at their word (the run
+// that sets SHADED_LETTERING_UNTRUSTED_FRAME): the outer size they give
+// says nothing; the panel must still hold its controls.
+bool PanelSizeAsLaidOut(X11Session& x, unsigned long panel)
 {
-    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+    if (std::getenv("SHADED_LETTERING_UNTRUSTED_FRAME")) {
+        const ScreenRect client = x.Geometry(panel);
+        return client.width >= kPanelControlsWidth && client.height >= kPanelControlsHeight;
+    }
+    const ScreenRect outer = x.OuterGeometry(panel);
+    return outer.width == kPanelOuter.width && outer.height == kPanelOuter.height;
 }
 
 class ProgramWindows : public testing::Test {
@@ -100,7 +112,9 @@ protected:
     {
         const ScreenRect outer = x.OuterGeometry(drawing);
         const ScreenRect client = x.Geometry(drawing);
-        return x.OuterGeometry(panel) == kPanelOuter && outer.left == kDrawingLeft && outer.top == kDrawingTop
+        const ScreenRect panelOuter = x.OuterGeometry(panel);
+        return panelOuter.left == kPanelOuter.left && panelOuter.top == kPanelOuter.top
+            && PanelSizeAsLaidOut(x, panel) && outer.left == kDrawingLeft && outer.top == kDrawingTop
             && client.width == kDrawingClientWidth && client.height == kDrawingClientHeight;
     }
 
@@ -180,8 +194,8 @@ void ExpectInPlaceWithAWhitePicture(
     const ScreenRect panelOuter = x.OuterGeometry(panel);
     EXPECT_EQ(panelOuter.left, kPanelOuter.left);
     EXPECT_EQ(panelOuter.top, kPanelOuter.top);
-    EXPECT_EQ(panelOuter.width, kPanelOuter.width);
-    EXPECT_EQ(panelOuter.height, kPanelOuter.height);
+    EXPECT_TRUE(PanelSizeAsLaidOut(x, panel))
+        << "the panel's client area is " << x.Geometry(panel).width << " x " << x.Geometry(panel).height;
 
     const ScreenRect drawingOuter = x.OuterGeometry(drawing);
     EXPECT_EQ(drawingOuter.left, kDrawingLeft);
