@@ -54,25 +54,13 @@ void TApplication::FormConstructed(std::unique_ptr<TForm> form)
 {
     TForm* created = form.get();
     forms_.push_back(std::move(form));
-    ++creating_;
     HandleEvent(created->OnCreate, created);
-    --creating_;
     if (!mainForm_) {
         mainForm_ = created;
         // Closing the main window ends the program.
         created->OnClose = [this] { Terminate(); };
     }
-    // A form is shown at the end of its creation. One made inside another
-    // form's creation is shown when that ends, unless its maker shows it
-    // first: its maker may still place it, and some window managers
-    // (weston's) take a window's position only when it is first shown.
-    toShow_.push_back(created);
-    if (creating_ > 0)
-        return;
-    for (TForm* shown : std::exchange(toShow_, {})) {
-        if (!shown->Visible())
-            shown->Show();
-    }
+    created->Show();
 }
 
 void TApplication::Run()

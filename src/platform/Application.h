@@ -74,9 +74,6 @@ private:
     QApplication* qtApplication_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
-    // Forms whose creation has ended inside another's, not yet shown.
-    std::vector<TForm*> toShow_;
-    int creating_ = 0;
     bool terminated_ = false;
     TErrorDialog errorDialog_;
 };

@@ -22,10 +22,14 @@ constexpr int kMoves = 6;
 // The client side for an outer side asked for, with a frame of `frame`
 // pixels across. A frame that would take more than half the window is not
 // taken at the manager's word (sway's X11 bridge has given 464 by 853 px for
-// no frame at all): the client then keeps its controls' extent.
-int FromOuter(int outer, int frame, int controls)
+// no frame at all): the client then keeps its controls' extent. A frame
+// read off the window tree may hold more than the frame drawn, and never
+// leaves the client less than that.
+int FromOuter(int outer, int frame, int controls, bool stated)
 {
-    return frame * 2 > outer ? std::max(controls, 1) : outer - frame;
+    if (frame * 2 > outer)
+        return std::max(controls, 1);
+    return stated ? outer - frame : std::max(outer - frame, controls);
 }
 
 } // namespace
@@ -140,13 +144,13 @@ void WindowPlacement::Place()
         // from before the frame was known.
         QSize client = window_->size();
         if (width_.pixels >= 0)
-            client.setWidth(width_.size == Size::Outer
-                    ? FromOuter(width_.pixels, frame->sides.left() + frame->sides.right(), ControlsWidth())
-                    : width_.pixels);
+            client.setWidth(width_.size == Size::Outer ? FromOuter(width_.pixels,
+                                frame->sides.left() + frame->sides.right(), ControlsWidth(), frame->stated)
+                                                       : width_.pixels);
         if (height_.pixels >= 0)
-            client.setHeight(height_.size == Size::Outer
-                    ? FromOuter(height_.pixels, frame->sides.top() + frame->sides.bottom(), ControlsHeight())
-                    : height_.pixels);
+            client.setHeight(height_.size == Size::Outer ? FromOuter(height_.pixels,
+                                 frame->sides.top() + frame->sides.bottom(), ControlsHeight(), frame->stated)
+                                                         : height_.pixels);
         if (client != window_->size()) {
             awaitingManager_ = true;
             window_->resize(client);
@@ -186,7 +190,7 @@ std::optional<x11::Frame> WindowPlacement::CurrentFrame() const
     const QWindow* handle = window_->windowHandle();
     if (!handle)
         return std::nullopt;
-    return x11::Frame{window_->frameGeometry(), handle->frameMargins()};
+    return x11::Frame{window_->frameGeometry(), handle->frameMargins(), true};
 }
 
 bool WindowPlacement::InPlace() const

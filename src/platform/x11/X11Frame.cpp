@@ -63,7 +63,8 @@ std::optional<Frame> FrameOf(Window window)
     const QRect client(at->dst_x, at->dst_y, geometry->width, geometry->height);
 
     QMargins sides;
-    if (ManagerRunning(root) && ManagerSupports(root, "_NET_FRAME_EXTENTS")) {
+    const bool stated = ManagerRunning(root) && ManagerSupports(root, "_NET_FRAME_EXTENTS");
+    if (stated) {
         // The frame window may be larger than the frame drawn (invisible
         // resize borders round it): the manager's own figures count.
         static const Atom extents = AtomNamed("_NET_FRAME_EXTENTS");
@@ -82,7 +83,7 @@ std::optional<Frame> FrameOf(Window window)
                 outer->right() - client.right(), outer->bottom() - client.bottom());
         }
     }
-    return Frame{client.marginsAdded(sides), sides};
+    return Frame{client.marginsAdded(sides), sides, stated};
 }
 
 } // namespace x11

@@ -15,6 +15,10 @@ namespace x11 {
 struct Frame {
     QRect outer;
     QMargins sides;
+    // True when the sides are the manager's own figures; otherwise they are
+    // read off the window the manager put the client in, which may hold
+    // more than the frame drawn (weston's holds a shadow round it).
+    bool stated = false;
 };
 
 // The frame as the server and the manager state it now: the manager's
