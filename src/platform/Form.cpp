@@ -85,16 +85,26 @@ int WindowSide(int asked, std::optional<int>& kept)
     return asked;
 }
 
+// A window manager may give a window another size than it asked for (a
+// tiling one gives its tile's), and Qt's idea of the size can lag behind
+// that: on the screen, the size is the X server's.
+x11::Size ShownSize(const QWidget* widget)
+{
+    if (!x11::Available() || !widget->isVisible())
+        return {widget->width(), widget->height()};
+    return x11::SizeOf(x11::Window(widget->winId()));
+}
+
 } // namespace
 
 int TForm::ClientWidth() const
 {
-    return offScreenWidth_.value_or(WidgetOf(*this)->width());
+    return offScreenWidth_.value_or(ShownSize(WidgetOf(*this)).width);
 }
 
 int TForm::ClientHeight() const
 {
-    return offScreenHeight_.value_or(WidgetOf(*this)->height());
+    return offScreenHeight_.value_or(ShownSize(WidgetOf(*this)).height);
 }
 
 void TForm::SetClientWidth(int width)

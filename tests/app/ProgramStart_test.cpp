@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,13 +20,14 @@ struct Outcome {
     std::string err;
 };
 
-Outcome Start(const std::string& environment, const std::string& runner = "")
+Outcome Start(
+    const std::string& environment, const std::string& runner = "", const std::string& arguments = "")
 {
     const std::string errPath
         = (std::filesystem::temp_directory_path() / ("program-start-" + std::to_string(getpid()) + ".txt"))
               .string();
     const std::string command = runner + "env -u QT_QPA_PLATFORM " + environment + " '"
-        + SHADED_LETTERING_PROGRAM + "' >/dev/null 2>'" + errPath + "'";
+        + SHADED_LETTERING_PROGRAM + "' " + arguments + " >/dev/null 2>'" + errPath + "'";
     const int status = std::system(command.c_str());
     std::ifstream file(errPath);
     Outcome outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {std::istreambuf_iterator<char>(file), {}}};
@@ -38,22 +40,36 @@ Outcome Start(const std::string& environment, const std::string& runner = "")
 TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
 {
     struct Case {
-        const char* environment;
-        const char* message;
-        int lines;
+        std::string environment;
+        std::string arguments;
+        std::string firstLine;
+        int lines; // 0: not counted (it depends on what is installed)
     };
-    const Case cases[] = {
-        {"DISPLAY=:4317", "shaded-lettering: cannot open display :4317\n", 1},
-        {"-u DISPLAY", "(DISPLAY is not set)", 2},
-        {"DISPLAY=:4317 QT_QPA_PLATFORM=nosuch",
+    std::vector<Case> cases = {
+        {"DISPLAY=:4317", "", "shaded-lettering: cannot open display :4317\n", 1},
+        {"-u DISPLAY -u WAYLAND_DISPLAY", "",
+            "shaded-lettering: there is no display to show its windows on (DISPLAY is not set)\n", 2},
+        // Qt's own option names the display, whatever DISPLAY says.
+        {"-u DISPLAY", "-display :4317", "shaded-lettering: cannot open display :4317\n", 1},
+        // A Wayland session without XWayland. Where Qt's Wayland platform
+        // is installed the program tries it next, which fails here too.
+        {"-u DISPLAY WAYLAND_DISPLAY=wayland-4317", "",
+            "shaded-lettering: XWayland is not running in this Wayland session (DISPLAY is not set)\n", 0},
+        {"DISPLAY=:4317 QT_QPA_PLATFORM=nosuch", "",
             "shaded-lettering: cannot start: the Qt platform plugin \"nosuch\" could not be loaded\n", 1},
     };
+    // A screen the display does not have, where the test has a display.
+    if (const char* display = std::getenv("DISPLAY"); display && *display)
+        cases.push_back({std::string("DISPLAY=") + display + ".9", "",
+            std::string("shaded-lettering: display ") + display + ".9 has no screen 9\n", 1});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.environment);
-        const Outcome outcome = Start(c.environment);
+        SCOPED_TRACE(c.environment + " " + c.arguments);
+        const Outcome outcome = Start(c.environment, "", c.arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
-        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), c.lines) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.firstLine) << outcome.err;
+        if (c.lines) {
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), c.lines) << outcome.err;
+        }
     }
 }
 

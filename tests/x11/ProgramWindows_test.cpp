@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -229,38 +230,31 @@ TEST_F(ScaledEnvironment, WindowsAndPictureAreNotScaled)
     ExpectInPlaceWithAWhitePicture(*this, x, panel, drawing);
 }
 
-// Under a tiling window manager (the run that sets SHADED_LETTERING_TILING)
-// the drawing window takes its tile's size; beyond the picture the form's
-// own colour, white, shows, before and after a Draw.
-TEST_F(ProgramWindows, TiledWindowShowsTheFormColourBeyondThePicture)
+// Under a tiling window manager (the runs that set SHADED_LETTERING_TILING)
+// the drawing window takes its tile's size, and a Draw computes its ramp
+// over that client area: the window shows what the renderer draws for a
+// client of the tile's size, as far as the tile reaches, and beyond the
+// picture the form's own colour, white.
+TEST_F(ProgramWindows, TiledWindowDrawsForItsTileAndShowsTheFormColourBeyond)
 {
     if (!std::getenv("SHADED_LETTERING_TILING"))
         GTEST_SKIP() << "only under a tiling window manager";
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (x.Geometry(drawing).height <= kDrawingClientHeight && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(WaitFor([this] { return x.Geometry(drawing).height > kDrawingClientHeight; }, 10s))
+        << "the window was not tiled taller than the picture";
     const ScreenRect tile = x.Geometry(drawing);
-    ASSERT_GT(tile.height, kDrawingClientHeight) << "the window was not tiled taller than the picture";
+    const ScreenPixels picture
+        = RendererPicture({"--client", std::to_string(tile.width) + "x" + std::to_string(tile.height)});
+    // What the window should show: the picture where the tile holds it,
+    // white beyond.
+    ScreenPixels expected{
+        tile.width, tile.height, std::vector<unsigned char>(std::size_t(tile.width) * tile.height * 3, 255)};
+    for (int y = 0; y < std::min(tile.height, kDrawingClientHeight); ++y)
+        for (int column = 0; column < std::min(tile.width, kDrawingClientWidth); ++column)
+            for (int channel = 0; channel < 3; ++channel)
+                expected.rgb[(std::size_t(y) * tile.width + column) * 3 + channel]
+                    = picture.rgb[(std::size_t(y) * kDrawingClientWidth + column) * 3 + channel];
     Press(kDraw);
-    // The composition pass has painted the picture once its bottom row is
-    // no longer white.
-    const auto drawn = [this] {
-        const ScreenPixels pixels = x.Grab(drawing);
-        const std::size_t bottomLeft = std::size_t(kDrawingClientHeight - 1) * pixels.width * 3;
-        return pixels.rgb.size() > bottomLeft + 2 && pixels.rgb[bottomLeft + 2] != 255;
-    };
-    ASSERT_TRUE(WaitFor(drawn, 30s)) << "the Draw did not reach the picture's last row";
-    const ScreenPixels shown = x.Grab(drawing);
-    ASSERT_EQ(shown.rgb.size(), std::size_t(tile.width) * tile.height * 3);
-    int notWhite = 0;
-    for (int y = kDrawingClientHeight; y < tile.height; ++y)
-        for (int column = 0; column < tile.width; ++column) {
-            const unsigned char* pixel = shown.rgb.data() + (std::size_t(y) * tile.width + column) * 3;
-            notWhite += pixel[0] != 255 || pixel[1] != 255 || pixel[2] != 255;
-        }
-    EXPECT_EQ(notWhite, 0);
-    // The picture itself is there: its first pixel is the Draw's.
-    EXPECT_NE(shown.rgb[0], 255);
+    EXPECT_EQ(WaitForPicture(expected, 30s), 0) << "tiled " << tile.width << " x " << tile.height;
 }
 
 TEST_F(ProgramWindows, MovesAfterStartUpAreTheUsers)

@@ -16,16 +16,16 @@ DisplayCheck::DisplayCheck(const std::string& display)
     for (int attempt = 1;; ++attempt) {
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
-        if (xcb_connection_has_error(connection) == 0) {
-            if (screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
-                xcb_disconnect(connection);
-                problem_ = "display " + display + " has no screen " + std::to_string(screen);
-                return;
-            }
+        const int error = xcb_connection_has_error(connection);
+        if (error == 0) {
             connection_ = new Connection{connection};
             return;
         }
         xcb_disconnect(connection);
+        if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
+            problem_ = "display " + display + " has no screen " + std::to_string(screen);
+            return;
+        }
         if (attempt == kTries)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

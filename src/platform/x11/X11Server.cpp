@@ -67,6 +67,16 @@ std::vector<std::uint32_t> Property32(Window window, Atom property, Atom type)
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+Size SizeOf(Window window)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return {};
+    ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    return geometry ? Size{geometry->width, geometry->height} : Size{};
+}
+
 Window RootOf(Window window)
 {
     xcb_connection_t* connection = Connection();

@@ -27,6 +27,13 @@ Atom AtomNamed(const char* name);
 // The 32-bit values of a window's property of this type; empty when unset.
 std::vector<std::uint32_t> Property32(Window window, Atom property, Atom type);
 
+// A window's size as the server has it now, in pixels; 0 by 0 off X11.
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+Size SizeOf(Window window);
+
 // The root window of the screen `window` is on, and that screen's number.
 Window RootOf(Window window);
 int ScreenNumberOf(Window root);
