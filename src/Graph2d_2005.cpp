@@ -11,6 +11,9 @@ TDraw2D::TDraw2D()
     Panel1.SetBounds(0, 0, 500, 500);
     Image1.SetBounds(0, 0, 500, 500);
     Image1.SetAutoSize(true);
+    Image1.SetAccessibleText("Picture",
+        "Three Czech words of lettering over a colour-graded, noise-textured background, with the shadow "
+        "they cast; Draw on the control panel draws it anew.");
 }
 
 TDraw2D::~TDraw2D()

@@ -103,3 +103,9 @@ void TControl::SetFont(const TFont& font)
     font_ = font;
     widget_->setFont(ToQFont(font));
 }
+
+void TControl::SetAccessibleText(const std::string& name, const std::string& description)
+{
+    widget_->setAccessibleName(ToQString(name));
+    widget_->setAccessibleDescription(ToQString(description));
+}

@@ -34,6 +34,10 @@ public:
     const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
 
+    // What a screen reader says of the control: a short name and a longer
+    // description.
+    void SetAccessibleText(const std::string& name, const std::string& description);
+
 protected:
     // Takes ownership of the widget; a child widget is placed on the parent.
     TControl(TControl* parent, QWidget* widget);

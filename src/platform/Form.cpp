@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "Accessibility.h"
 #include "QtBridge.h"
 #include "WindowPlacement.h"
 #include "x11/X11Server.h"
@@ -53,6 +54,7 @@ private:
 TForm::TForm()
     : TControl(nullptr, new FormWidget(this))
 {
+    SetAccessibleRole(WidgetOf(*this), QAccessible::Window);
     SetFont(TFont{});
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Accessibility.h"
 #include "NativeRows.h"
 #include "QtBridge.h"
 #include "x11/X11Compositor.h"
@@ -57,6 +58,7 @@ TImage::TImage(TControl* parent)
 {
     QWidget* widget = WidgetOf(*this);
     static_cast<ImageWidget*>(widget)->bitmap = &bitmap_;
+    SetAccessibleRole(widget, QAccessible::Graphic);
     // The picture covers the whole control, so nothing beneath it needs
     // painting first; an immediate repaint then costs only its own rows.
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
