@@ -14,6 +14,8 @@ import pyatspi
 
 WINDOWS = {"Shade Casted on Background", "Control Panel"}
 WINDOW_ROLES = {"frame", "window", "dialog"}
+# AT-SPI 2.46 calls a push button "push button", later versions "button".
+BUTTON_ROLES = {"push button", "button"}
 
 
 def descendants(accessible, depth=0):
@@ -58,7 +60,7 @@ def main():
             failures.append("the picture is not one image with a name and a description: "
                             + repr([(a.name, a.description) for a in images]))
         for caption in ("Draw", "Exit", "Font"):
-            buttons = [a for a in everything if a.getRoleName() == "push button" and a.name == caption]
+            buttons = [a for a in everything if a.getRoleName() in BUTTON_ROLES and a.name == caption]
             if len(buttons) != 1:
                 failures.append(f"no single button named {caption!r}")
                 continue
