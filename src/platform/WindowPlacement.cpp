@@ -103,9 +103,9 @@ void WindowPlacement::Start()
     const bool asked = left_ || top_ || width_.pixels >= 0 || height_.pixels >= 0;
     if (!asked)
         return Forget();
+    placing_ = true;
     // Off X11 the platform knows its frame at once, and nothing reports it
     // later.
-    placing_ = true;
     if (!x11::Available()) {
         Place();
         return Forget();

@@ -28,8 +28,8 @@ Window TopLevelHolding(xcb_connection_t* connection, Window window)
     }
 }
 
-// A window's outer rectangle (with its border) in root coordinates.
-std::optional<QRect> OnScreen(xcb_connection_t* connection, Window window, Window root)
+// A window's rectangle in root coordinates; `withBorder` adds its border.
+std::optional<QRect> OnScreen(xcb_connection_t* connection, Window window, Window root, bool withBorder)
 {
     ReplyPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
@@ -37,9 +37,9 @@ std::optional<QRect> OnScreen(xcb_connection_t* connection, Window window, Windo
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
     if (!geometry || !at)
         return std::nullopt;
-    const int border = geometry->border_width;
-    return QRect(
-        at->dst_x - border, at->dst_y - border, geometry->width + 2 * border, geometry->height + 2 * border);
+    const QRect inside(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    const int border = withBorder ? geometry->border_width : 0;
+    return inside.marginsAdded(QMargins(border, border, border, border));
 }
 
 } // namespace
@@ -54,13 +54,9 @@ std::optional<Frame> FrameOf(Window window)
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return std::nullopt;
     const Window root = RootOf(window);
-    ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    ReplyPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
-    if (!geometry || !at)
+    const std::optional<QRect> client = OnScreen(connection, window, root, false);
+    if (!client)
         return std::nullopt;
-    const QRect client(at->dst_x, at->dst_y, geometry->width, geometry->height);
 
     QMargins sides;
     const bool stated = ManagerRunning(root) && ManagerSupports(root, "_NET_FRAME_EXTENTS");
@@ -76,14 +72,14 @@ std::optional<Frame> FrameOf(Window window)
     } else {
         const Window top = TopLevelHolding(connection, window);
         if (top != window) {
-            const std::optional<QRect> outer = OnScreen(connection, top, root);
+            const std::optional<QRect> outer = OnScreen(connection, top, root, true);
             if (!outer)
                 return std::nullopt;
-            sides = QMargins(client.left() - outer->left(), client.top() - outer->top(),
-                outer->right() - client.right(), outer->bottom() - client.bottom());
+            sides = QMargins(client->left() - outer->left(), client->top() - outer->top(),
+                outer->right() - client->right(), outer->bottom() - client->bottom());
         }
     }
-    return Frame{client.marginsAdded(sides), sides, stated};
+    return Frame{client->marginsAdded(sides), sides, stated};
 }
 
 } // namespace x11
