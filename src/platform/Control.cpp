@@ -70,6 +70,8 @@ void TControl::SetWidth(int width)
         WindowPlacement::Of(widget_).AskWidth(width, WindowPlacement::Size::Outer);
     const int frame = widget_->frameGeometry().width() - widget_->width();
     widget_->resize(qMax(0, width - frame), widget_->height());
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).Resized();
 }
 
 void TControl::SetHeight(int height)
@@ -78,6 +80,8 @@ void TControl::SetHeight(int height)
         WindowPlacement::Of(widget_).AskHeight(height, WindowPlacement::Size::Outer);
     const int frame = widget_->frameGeometry().height() - widget_->height();
     widget_->resize(widget_->width(), qMax(0, height - frame));
+    if (widget_->isWindow())
+        WindowPlacement::Of(widget_).Resized();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)

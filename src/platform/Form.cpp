@@ -114,6 +114,7 @@ void TForm::SetClientWidth(int width)
     QWidget* widget = WidgetOf(*this);
     WindowPlacement::Of(widget).AskWidth(width, WindowPlacement::Size::Client);
     widget->resize(WindowSide(width, offScreenWidth_), widget->height());
+    WindowPlacement::Of(widget).Resized();
 }
 
 void TForm::SetClientHeight(int height)
@@ -121,6 +122,7 @@ void TForm::SetClientHeight(int height)
     QWidget* widget = WidgetOf(*this);
     WindowPlacement::Of(widget).AskHeight(height, WindowPlacement::Size::Client);
     widget->resize(widget->width(), WindowSide(height, offScreenHeight_));
+    WindowPlacement::Of(widget).Resized();
 }
 
 void TForm::SetTabOrder(std::initializer_list<TControl*> controls)

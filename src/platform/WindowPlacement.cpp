@@ -79,6 +79,11 @@ void WindowPlacement::MoveToAsked()
     MoveFrame(window_, *requested_);
 }
 
+void WindowPlacement::Resized()
+{
+    askedSize_ = window_->size();
+}
+
 void WindowPlacement::AskWidth(int pixels, Size size)
 {
     width_ = {pixels, size};
@@ -117,6 +122,8 @@ void WindowPlacement::Start()
         return Forget();
     moves_ = 0;
     awaitingManager_ = false;
+    if (!askedSize_)
+        askedSize_ = window_->size();
     watch_ = std::make_unique<x11::WindowWatch>(window, [this](x11::Change change) {
         if (change == x11::Change::Configured) {
             awaitingManager_ = false;
@@ -140,17 +147,23 @@ void WindowPlacement::Place()
         return; // not framed yet: the manager's reports will come
     if (!sized_) {
         sized_ = true;
-        // The size asked for, not the current one: that may be left over
-        // from before the frame was known.
+        // A manager that gave the window another size than it was last
+        // asked to have lays windows out itself (a tiling one, or one that
+        // maximises them): where and how large the window is, is its call.
+        // Asked again while it rearranges, sway has left the X window at a
+        // stale size.
+        const x11::Size now = x11::SizeOf(x11::Window(window_->winId()));
+        if (x11::Available() && QSize(now.width, now.height) != askedSize_)
+            return Forget();
+        // Only an outer size depends on the frame; a client size was the
+        // window's when it was shown.
         QSize client = window_->size();
-        if (width_.pixels >= 0)
-            client.setWidth(width_.size == Size::Outer ? FromOuter(width_.pixels,
-                                frame->sides.left() + frame->sides.right(), ControlsWidth(), frame->stated)
-                                                       : width_.pixels);
-        if (height_.pixels >= 0)
-            client.setHeight(height_.size == Size::Outer ? FromOuter(height_.pixels,
-                                 frame->sides.top() + frame->sides.bottom(), ControlsHeight(), frame->stated)
-                                                         : height_.pixels);
+        const int across = frame->sides.left() + frame->sides.right();
+        const int down = frame->sides.top() + frame->sides.bottom();
+        if (width_.pixels >= 0 && width_.size == Size::Outer && across != 0)
+            client.setWidth(FromOuter(width_.pixels, across, ControlsWidth(), frame->stated));
+        if (height_.pixels >= 0 && height_.size == Size::Outer && down != 0)
+            client.setHeight(FromOuter(height_.pixels, down, ControlsHeight(), frame->stated));
         if (client != window_->size()) {
             awaitingManager_ = true;
             window_->resize(client);

@@ -20,8 +20,9 @@ class WindowWatch;
 // size is the outer size or the client size, whichever was set last in each
 // direction. Until the window is on the screen only the client area can be
 // placed and sized; once the manager has framed it, the frame is read from
-// the X server and the wishes are applied: the size once, and the position
-// until the frame stands where it was asked, as the manager reports it.
+// the X server and the wishes are applied: an outer size once, less the
+// frame, and the position until the frame stands where it was asked, as the
+// manager reports it.
 // Managers read a position request in different ways (as the frame's, or
 // the client's), so each correction moves the request by what the last one
 // missed. Without a window manager there is no frame and nothing more to
@@ -32,12 +33,16 @@ public:
     static WindowPlacement& Of(QWidget* window);
     ~WindowPlacement() override;
 
-    // Each wish replaces the one before it. Ask before moving or resizing.
+    // Each wish replaces the one before it. A position asked for is asked of
+    // the window at once; a size is the caller's to apply until the frame
+    // is known, and is asked for before it is applied.
     enum class Size { Outer, Client };
     void AskLeft(int left);
     void AskTop(int top);
     void AskWidth(int pixels, Size size);
     void AskHeight(int pixels, Size size);
+    // Says that the caller has resized the window as asked.
+    void Resized();
 
     // Moves a window's frame to `topLeft`, telling the window manager that
     // the position is the frame's.
@@ -75,6 +80,9 @@ private:
     // The frame position last asked for, in the terms Qt is told.
     std::optional<QPoint> requested_;
     bool sized_ = false;
+    // The client size the window was last asked to have (its size when it
+    // was shown, if nobody asked).
+    std::optional<QSize> askedSize_;
     int moves_ = 0;
     // Where the frame stood when the last correction was asked for.
     QPoint lastFrame_;

@@ -239,8 +239,20 @@ TEST_F(ProgramWindows, TiledWindowDrawsForItsTileAndShowsTheFormColourBeyond)
 {
     if (!std::getenv("SHADED_LETTERING_TILING"))
         GTEST_SKIP() << "only under a tiling window manager";
-    ASSERT_TRUE(WaitFor([this] { return x.Geometry(drawing).height > kDrawingClientHeight; }, 10s))
-        << "the window was not tiled taller than the picture";
+    // Tiled once both windows have tiles of their own: the drawing window's
+    // tile shrinks when the panel gets one beside it.
+    const auto tiled = [this] {
+        const ScreenRect a = x.Geometry(drawing);
+        const ScreenRect b = x.Geometry(panel);
+        const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left
+            || a.top + a.height <= b.top || b.top + b.height <= a.top;
+        return a.height > kDrawingClientHeight && apart;
+    };
+    ASSERT_TRUE(WaitFor(tiled, 10s))
+        << "the windows were not tiled apart, the drawing window taller than the picture: drawing "
+        << x.Geometry(drawing).left << "," << x.Geometry(drawing).top << " " << x.Geometry(drawing).width
+        << " x " << x.Geometry(drawing).height << ", panel " << x.Geometry(panel).left << ","
+        << x.Geometry(panel).top << " " << x.Geometry(panel).width << " x " << x.Geometry(panel).height;
     const ScreenRect tile = x.Geometry(drawing);
     const ScreenPixels picture
         = RendererPicture({"--client", std::to_string(tile.width) + "x" + std::to_string(tile.height)});
