@@ -121,6 +121,7 @@ void WindowPlacement::Start()
     if (!x11::ManagerRunning(x11::RootOf(window)))
         return Forget();
     moves_ = 0;
+    refusals_ = 0;
     awaitingManager_ = false;
     if (!askedSize_)
         askedSize_ = window_->size();
@@ -173,15 +174,19 @@ void WindowPlacement::Place()
     const QPoint target(left_.value_or(frame->outer.left()), top_.value_or(frame->outer.top()));
     const QPoint missed = target - frame->outer.topLeft();
     // A manager that answered a move by leaving the frame where it was has
-    // refused it (a tiling one does): the window stays where it put it.
-    const bool refused = moves_ > 0 && lastFrame_ == frame->outer.topLeft();
-    if (missed.isNull() || moves_ == kMoves || refused) {
+    // refused it (a tiling one does): the window stays where it put it. A
+    // busy manager's report may come before it has read the request, so it
+    // takes two such answers in a row, to the same request.
+    refusals_ = moves_ > 0 && lastFrame_ == frame->outer.topLeft() ? refusals_ + 1 : 0;
+    if (missed.isNull() || moves_ == kMoves || refusals_ == 2) {
         Forget();
         return;
     }
     ++moves_;
     lastFrame_ = frame->outer.topLeft();
-    requested_ = requested_.value_or(target) + missed;
+    // After a report that did not move the frame, the same request again.
+    if (refusals_ == 0 || !requested_)
+        requested_ = requested_.value_or(target) + missed;
     awaitingManager_ = true;
     MoveFrame(window_, *requested_);
 }

@@ -86,6 +86,7 @@ private:
     int moves_ = 0;
     // Where the frame stood when the last correction was asked for.
     QPoint lastFrame_;
+    int refusals_ = 0;
     // A request was sent and the manager has not reported on it yet.
     bool awaitingManager_ = false;
     std::unique_ptr<x11::WindowWatch> watch_;
