@@ -10,11 +10,6 @@ namespace x11 {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
 // The window below the root that holds `window`: the manager's frame, or
 // the window itself where nothing reparented it.
 Window TopLevelHolding(xcb_connection_t* connection, Window window)

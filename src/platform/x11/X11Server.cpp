@@ -16,11 +16,6 @@ namespace x11 {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
 // A colour channel's share of a pixel, for a visual's mask of that channel.
 std::uint32_t Channel(int value, std::uint32_t mask)
 {
