@@ -126,13 +126,11 @@ void WindowPlacement::Start()
     if (!askedSize_)
         askedSize_ = window_->size();
     watch_ = std::make_unique<x11::WindowWatch>(window, [this](x11::Change change) {
-        if (change == x11::Change::Configured) {
+        // A frame where it was asked may still be moved by the manager (fvwm
+        // and openbox place a window once more as they map it): it is
+        // judged once the reports have settled.
+        if (change == x11::Change::Configured)
             awaitingManager_ = false;
-            // Done the moment the frame stands where it was asked: a move
-            // a moment later is the user's.
-            if (InPlace())
-                return Forget();
-        }
         settle_.start();
     });
     deadline_.start();
@@ -209,14 +207,6 @@ std::optional<x11::Frame> WindowPlacement::CurrentFrame() const
     if (!handle)
         return std::nullopt;
     return x11::Frame{window_->frameGeometry(), handle->frameMargins(), true};
-}
-
-bool WindowPlacement::InPlace() const
-{
-    if (!sized_ || !window_->isVisible())
-        return false;
-    const std::optional<x11::Frame> frame = CurrentFrame();
-    return frame && (!left_ || frame->outer.left() == *left_) && (!top_ || frame->outer.top() == *top_);
 }
 
 void WindowPlacement::MoveFrame(QWidget* window, QPoint topLeft)

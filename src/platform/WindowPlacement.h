@@ -61,8 +61,6 @@ private:
     int ControlsHeight() const;
     // The frame as the window system states it now; nothing until it has.
     std::optional<x11::Frame> CurrentFrame() const;
-    // Whether the size was applied and the frame stands where asked.
-    bool InPlace() const;
     void Forget();
 
     struct Extent {
