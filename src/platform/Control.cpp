@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include "QtBridge.h"
@@ -92,13 +94,42 @@ void TControl::SetBounds(int left, int top, int width, int height)
     SetHeight(height);
 }
 
+namespace {
+
+// Set on a window whose showing waits for the message loop.
+constexpr char kShowPending[] = "shadedLetteringShowPending";
+
+bool ShowPending(const QWidget* window)
+{
+    return window->property(kShowPending).toBool();
+}
+
+} // namespace
+
 bool TControl::Visible() const
 {
-    return widget_->isVisible();
+    if (widget_->isVisible())
+        return true;
+    const QWidget* window = widget_->window();
+    return ShowPending(window) && (widget_ == window || widget_->isVisibleTo(window));
 }
 
 void TControl::SetVisible(bool visible)
 {
+    const bool beforeMessageLoop = QThread::currentThread()->loopLevel() == 0;
+    if (visible && widget_->isWindow() && beforeMessageLoop && !widget_->isVisible()) {
+        if (!ShowPending(widget_))
+            QTimer::singleShot(0, widget_, [window = widget_] {
+                if (ShowPending(window)) {
+                    window->setProperty(kShowPending, false);
+                    window->setVisible(true);
+                }
+            });
+        widget_->setProperty(kShowPending, true);
+        return;
+    }
+    if (widget_->isWindow())
+        widget_->setProperty(kShowPending, false);
     widget_->setVisible(visible);
 }
 

@@ -26,6 +26,10 @@ public:
     void SetHeight(int height);
     void SetBounds(int left, int top, int width, int height);
 
+    // A window shown before the message loop runs appears when it starts,
+    // where start-up has put it by then: some window managers place a
+    // window where it is when it is mapped and ignore later moves, and no
+    // window is seen jumping to its place. It counts as visible meanwhile.
     bool Visible() const;
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }

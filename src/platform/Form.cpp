@@ -38,9 +38,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override
     {
-        // The window hides; whether the program ends is for the form's
-        // owner to say.
+        // The window hides (also one still waiting to be shown); whether
+        // the program ends is for the form's owner to say.
         event->accept();
+        form_->Hide();
         if (form_->OnClose)
             form_->OnClose();
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <thread>
 
 #include "ProgramLayout.h"
@@ -69,9 +70,33 @@ constexpr int kPanelControlsHeight = 106;
 // A manager's own frame figures that can't be taken at their word (the run
 // that sets SHADED_LETTERING_UNTRUSTED_FRAME): the outer size they give
 // says nothing; the panel must still hold its controls.
+// Under a manager that frames windows but states no frame (weston's),
+// what it draws round a window is not known; it is the same round both, so
+// both clients stand off their layout positions by the same amount, a
+// title bar lower.
+bool FrameUnstated()
+{
+    return std::getenv("SHADED_LETTERING_UNSTATED_FRAME") != nullptr;
+}
+
+struct Offset {
+    int left, top;
+    bool operator==(const Offset&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Offset& offset)
+{
+    return out << "(" << offset.left << ", " << offset.top << ")";
+}
+// How far a window's client stands off the frame position its layout asks.
+Offset ClientOffset(X11Session& x, unsigned long window, int layoutLeft, int layoutTop)
+{
+    const ScreenRect client = x.Geometry(window);
+    return {client.left - layoutLeft, client.top - layoutTop};
+}
+
 bool PanelSizeAsLaidOut(X11Session& x, unsigned long panel)
 {
-    if (std::getenv("SHADED_LETTERING_UNTRUSTED_FRAME")) {
+    if (std::getenv("SHADED_LETTERING_UNTRUSTED_FRAME") || FrameUnstated()) {
         const ScreenRect client = x.Geometry(panel);
         return client.width >= kPanelControlsWidth && client.height >= kPanelControlsHeight;
     }
@@ -114,9 +139,18 @@ protected:
         const ScreenRect outer = x.OuterGeometry(drawing);
         const ScreenRect client = x.Geometry(drawing);
         const ScreenRect panelOuter = x.OuterGeometry(panel);
-        return panelOuter.left == kPanelOuter.left && panelOuter.top == kPanelOuter.top
-            && PanelSizeAsLaidOut(x, panel) && outer.left == kDrawingLeft && outer.top == kDrawingTop
-            && client.width == kDrawingClientWidth && client.height == kDrawingClientHeight;
+        const bool placed = FrameUnstated()
+            ? ClientOffset(x, panel, kPanelOuter.left, kPanelOuter.top).top > 0
+                && ClientOffset(x, panel, kPanelOuter.left, kPanelOuter.top)
+                    == ClientOffset(x, drawing, kDrawingLeft, kDrawingTop)
+            : panelOuter.left == kPanelOuter.left && panelOuter.top == kPanelOuter.top
+                && outer.left == kDrawingLeft && outer.top == kDrawingTop;
+        // Before a manager has framed a window, its client alone can stand
+        // where the frame belongs.
+        const bool framed = !std::getenv("SHADED_LETTERING_EXPECT_FRAMES")
+            || (x.Frame(panel).top > 0 && x.Frame(drawing).top > 0);
+        return placed && framed && PanelSizeAsLaidOut(x, panel) && client.width == kDrawingClientWidth
+            && client.height == kDrawingClientHeight;
     }
 
     void Press(ButtonPlace button)
@@ -192,15 +226,21 @@ void ExpectInPlaceWithAWhitePicture(
         EXPECT_GT(x.Frame(panel).top, 0) << "no window manager framed the control panel";
         EXPECT_GT(x.Frame(drawing).top, 0) << "no window manager framed the drawing window";
     }
-    const ScreenRect panelOuter = x.OuterGeometry(panel);
-    EXPECT_EQ(panelOuter.left, kPanelOuter.left);
-    EXPECT_EQ(panelOuter.top, kPanelOuter.top);
+    if (FrameUnstated()) {
+        const Offset panelOffset = ClientOffset(x, panel, kPanelOuter.left, kPanelOuter.top);
+        EXPECT_GT(panelOffset.top, 0) << "no window manager framed the control panel";
+        EXPECT_EQ(ClientOffset(x, drawing, kDrawingLeft, kDrawingTop), panelOffset)
+            << "the drawing window's frame is not where its layout puts it";
+    } else {
+        const ScreenRect panelOuter = x.OuterGeometry(panel);
+        EXPECT_EQ(panelOuter.left, kPanelOuter.left);
+        EXPECT_EQ(panelOuter.top, kPanelOuter.top);
+        const ScreenRect drawingOuter = x.OuterGeometry(drawing);
+        EXPECT_EQ(drawingOuter.left, kDrawingLeft);
+        EXPECT_EQ(drawingOuter.top, kDrawingTop);
+    }
     EXPECT_TRUE(PanelSizeAsLaidOut(x, panel))
         << "the panel's client area is " << x.Geometry(panel).width << " x " << x.Geometry(panel).height;
-
-    const ScreenRect drawingOuter = x.OuterGeometry(drawing);
-    EXPECT_EQ(drawingOuter.left, kDrawingLeft);
-    EXPECT_EQ(drawingOuter.top, kDrawingTop);
     const ScreenRect drawingClient = x.Geometry(drawing);
     EXPECT_EQ(drawingClient.width, kDrawingClientWidth);
     EXPECT_EQ(drawingClient.height, kDrawingClientHeight);
