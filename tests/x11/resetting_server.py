@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""A stand-in X display that behaves like a server resetting when its last
+client leaves, in front of a real one.
+
+It listens on a display of its own and passes every connection it takes on
+to the real server's socket. It drops the first --drop connections
+unanswered, as a server still resetting does; and whenever its last client
+leaves, it drops every connection for the next --reset seconds. It prints
+its display (":N") on the first line of standard output, then, when it is
+ended (SIGTERM), how many connections it dropped.
+
+Usage: resetting_server.py REAL_SOCKET [--drop N] [--reset SECONDS]
+"""
+
+import argparse
+import os
+import selectors
+import signal
+import socket
+import sys
+import time
+
+
+def listen_on_free_display():
+    os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+    for number in range(150, 400):
+        path = f"/tmp/.X11-unix/X{number}"
+        lock = f"/tmp/.X{number}-lock"
+        try:
+            fd = os.open(lock, os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o444)
+        except FileExistsError:
+            continue
+        os.write(fd, f"{os.getpid():10d}\n".encode())
+        os.close(fd)
+        if os.path.exists(path):
+            os.unlink(path)
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(path)
+        server.listen(16)
+        return number, server, [path, lock]
+    sys.exit("resetting_server: no free display")
+
+
+def main():
+    options = argparse.ArgumentParser()
+    options.add_argument("real_socket")
+    options.add_argument("--drop", type=int, default=0)
+    options.add_argument("--reset", type=float, default=3.0)
+    arguments = options.parse_args()
+
+    number, server, files = listen_on_free_display()
+    dropped = 0
+    to_drop = arguments.drop
+    resetting_until = 0.0
+    peers = {}  # socket -> its partner
+    selector = selectors.DefaultSelector()
+    selector.register(server, selectors.EVENT_READ)
+
+    def end(*_):
+        for path in files:
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+        print(f"dropped {dropped}", flush=True)
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, end)
+    signal.signal(signal.SIGINT, end)
+    print(f":{number}", flush=True)
+
+    def close_pair(one):
+        other = peers.pop(one, None)
+        for end_socket in (one, other):
+            if end_socket is None:
+                continue
+            peers.pop(end_socket, None)
+            try:
+                selector.unregister(end_socket)
+            except (KeyError, ValueError):
+                pass
+            end_socket.close()
+
+    while True:
+        for key, _ in selector.select():
+            current = key.fileobj
+            if current is server:
+                client, _ = server.accept()
+                if to_drop > 0 or time.monotonic() < resetting_until:
+                    to_drop = max(0, to_drop - 1)
+                    dropped += 1
+                    client.close()
+                    continue
+                real = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                real.connect(arguments.real_socket)
+                peers[client] = real
+                peers[real] = client
+                selector.register(client, selectors.EVENT_READ)
+                selector.register(real, selectors.EVENT_READ)
+                continue
+            try:
+                data = current.recv(65536)
+            except OSError:
+                data = b""
+            if data:
+                peers[current].sendall(data)
+                continue
+            close_pair(current)
+            if not peers:
+                # The last client has left: the server resets.
+                resetting_until = time.monotonic() + arguments.reset
+
+
+if __name__ == "__main__":
+    main()
