@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,10 +82,47 @@ TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
 // where they belong and how to get X11.
 TEST(ProgramStart, OnAnotherWindowingPlatformSaysWhatIsLostAndRuns)
 {
-    const Outcome outcome = Start("QT_QPA_PLATFORM=vnc:port=0", "timeout -s TERM 3 ");
-    EXPECT_EQ(outcome.status, 124) << "the program should still be running when stopped";
-    // Qt's VNC server adds a line of its own after ours.
-    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1),
+    const std::string errPath
+        = (std::filesystem::temp_directory_path() / ("program-start-" + std::to_string(getpid()) + ".txt"))
+              .string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen(errPath.c_str(), "w", stderr);
+        setenv("QT_QPA_PLATFORM", "vnc:port=0", 1);
+        execl(SHADED_LETTERING_PROGRAM, SHADED_LETTERING_PROGRAM, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Qt's VNC server says it is up after the program's line: the platform
+    // has started, which is where a start that fails would have ended.
+    const auto readErr = [&] {
+        std::ifstream file(errPath);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    bool ended = false;
+    while (readErr().find("QVncServer") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string err = readErr();
+    if (!ended) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        kill(pid, SIGTERM);
+        if (!ended)
+            waitpid(pid, &status, 0);
+    }
+    std::filesystem::remove(errPath);
+    EXPECT_FALSE(ended) << "the program ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+                        << ": " << err;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << err;
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
         "shaded-lettering: on the Qt platform \"vnc\" the windows cannot be put where they belong; for that, "
         "unset QT_QPA_PLATFORM or set it to xcb (X11)\n");
+    EXPECT_NE(err.find("QVncServer"), std::string::npos) << err;
 }
