@@ -3,7 +3,12 @@
 # one line naming the step and that log. Sourced, not run.
 
 logs="${root:?}/build/logs"
-mkdir -p "$logs"
+# A clone the user may not write in cannot hold its build.
+if ! problem="$(mkdir -p "$logs" 2>&1)"; then
+  printf '==> FAILED: cannot make the build folder in %s: %s. Clone the project where you may write.\n' \
+    "$root" "${problem##*: }" >&2
+  exit 1
+fi
 
 # say TEXT: one line of what is happening now.
 say() {
@@ -40,10 +45,35 @@ count() {
   if [ "$1" -eq 1 ]; then printf '%s %s' "$1" "$2"; else printf '%s %ss' "$1" "$2"; fi
 }
 
+# use_build FOLDER: keeps other set-up scripts out of the build folder
+# FOLDER until this one ends (or calls leave_build), and says so while it
+# waits for one. A build configured where the clone was before it moved is
+# configured afresh.
+use_build() {
+  local folder="$1"
+  mkdir -p "$folder"
+  exec {build_lock}>"$folder.lock"
+  if ! flock -n "$build_lock"; then
+    say "Waiting for another set-up script that is using $folder"
+    flock "$build_lock"
+  fi
+  local cache="$folder/CMakeCache.txt"
+  if [ -f "$cache" ] && ! grep -qxF "CMAKE_CACHEFILE_DIR:INTERNAL=$folder" "$cache"; then
+    say "The project has moved since $folder was configured: configuring it afresh"
+    rm -rf "$cache" "$folder/CMakeFiles"
+  fi
+}
+
+# leave_build: lets other set-up scripts into the build folder again.
+leave_build() {
+  exec {build_lock}>&-
+}
+
 # build_release: installs what is missing and builds the program and the
 # renderer in the Release tree build/release, as scripts/run does.
 build_release() {
   local build="$root/build/release"
+  use_build "$build"
   "$root/scripts/install-deps" run
   quiet_step "Configuring the build (CMake, Release) in $build" "$logs/run-configure.log" \
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \

@@ -57,10 +57,15 @@ protected:
         fs::create_directories(folder / "runtime");
         EXPECT_EQ(chown((folder / "runtime").c_str(), kNobody, kNobody), 0);
         EXPECT_EQ(chmod((folder / "runtime").c_str(), 0700), 0);
+        // The build may be where nobody can reach it (in root's home), so
+        // nobody runs a copy in the test's folder.
+        const fs::path renderer = folder / "runtime" / "shaded-lettering-render";
+        if (!fs::exists(renderer))
+            fs::copy_file(SHADED_LETTERING_RENDERER, renderer);
         const std::string command = "cd '" + folder.string()
             + "' && setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody)
             + " --clear-groups env XDG_RUNTIME_DIR='" + (folder / "runtime").string() + "' "
-            + SHADED_LETTERING_EMULATOR + " '" + SHADED_LETTERING_RENDERER + "' " + arguments + " >'"
+            + SHADED_LETTERING_EMULATOR + " '" + renderer.string() + "' " + arguments + " >'"
             + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
