@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMessageBox>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -40,6 +41,9 @@ void TApplication::Initialize(int& argc, char** argv, int failureStatus, const s
         return;
     const TStartUp startUp(argc, argv, failureStatus, purpose);
     qtApplication_ = new QApplication(argc, argv);
+    // Qt takes the user's locale for the C library as well; numbers the
+    // program prints (as the renderer's) keep the point in every locale.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -123,12 +123,29 @@ TEST_F(Explain, StopsWhereTheDrawStopsAndRefusesPixelsOutsideBeforeAnyDraw)
         stopped.out.find("shadow: not reached\npixel (0, 0) ends as (142, 142, 0)\n"), std::string::npos)
         << stopped.out;
 
-    for (const char* where : {"658,0", "0,529", "-1,0", "0", "1,2,3", "a,b"}) {
-        SCOPED_TRACE(where);
-        const Outcome run = Render(std::string("--timings --explain ") + where + " picture.ppm");
+    struct Refusal {
+        const char* arguments;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"--explain 658,0", "--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528), not '658,0'"},
+        {"--explain 0,529", "--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528), not '0,529'"},
+        {"--explain -1,0", "--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528), not '-1,0'"},
+        {"--explain 0", "--explain takes a pixel position X,Y in whole numbers, such as 300,200, not '0'"},
+        {"--explain 1,2,3",
+            "--explain takes a pixel position X,Y in whole numbers, such as 300,200, not '1,2,3'"},
+        {"--explain a,b",
+            "--explain takes a pixel position X,Y in whole numbers, such as 300,200, not 'a,b'"},
+        {"--explain 1e3,0",
+            "--explain takes a pixel position X,Y in whole numbers, such as 300,200, not '1e3,0'"},
+        {"--explain 1,1 --explain 2,2", "--explain explains one pixel a run, so it is given once, not '2,2'"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.arguments);
+        const Outcome run = Render(std::string("--timings ") + refusal.arguments + " picture.ppm");
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err.find("draw 1"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("--explain takes X,Y inside the 658 x 529 picture"), std::string::npos)
-            << run.err;
+        EXPECT_EQ(run.err,
+            std::string("shaded-lettering-render: ") + refusal.says
+                + "\nTry 'shaded-lettering-render --help'.\n");
     }
 }

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <thread>
 #include <vector>
 
 #include "RendererFixture.h"
@@ -154,6 +156,104 @@ TEST_F(RendererFiles, LinksAreFollowedToTheirEnd)
         EXPECT_TRUE(S_ISLNK(StatOf(folder / "dangling.png").st_mode));
         EXPECT_TRUE(S_ISLNK(StatOf(folder / output).st_mode));
     }
+}
+
+// Another user may plant a link in a sticky folder anyone may write (as
+// /tmp), to have root write where they may not: such a link is not
+// followed, whatever the machine's fs.protected_symlinks says.
+TEST_F(RendererFiles, LinksOfOtherUsersInAStickyFolderAreNotFollowed)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "links of another user need root to make";
+    struct Case {
+        const char* name;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool dangling;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link", 0, kNobody, false, false},
+        {"another user's dangling link", 0, kNobody, true, false},
+        {"the caller's own link", kNobody, 0, false, true},
+        {"the folder owner's link", kNobody, kNobody, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sticky = folder / "sticky";
+        fs::remove_all(sticky);
+        fs::create_directories(sticky);
+        ASSERT_EQ(chown(sticky.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+        fs::remove(folder / "victim.png");
+        if (!c.dangling)
+            std::ofstream(folder / "victim.png") << "victim's";
+        ASSERT_EQ(symlink(Path("victim.png").c_str(), (sticky / "out.png").c_str()), 0);
+        ASSERT_EQ(lchown((sticky / "out.png").c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const Outcome run = Render("--timings sticky/out.png");
+        EXPECT_TRUE(S_ISLNK(StatOf(sticky / "out.png").st_mode));
+        if (c.followed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(IsPng(Slurp(folder / "victim.png")));
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "shaded-lettering-render: cannot write 'sticky/out.png': Permission denied\n");
+        EXPECT_EQ(fs::exists(folder / "victim.png"), !c.dangling);
+        if (!c.dangling) {
+            EXPECT_EQ(Slurp(folder / "victim.png"), "victim's");
+        }
+    }
+}
+
+// A file the user may write, in a folder where the user may not make one:
+// the picture is made anew beside it, so the folder is what refuses.
+TEST_F(RendererFiles, AFolderThatRefusesNewFilesIsNamed)
+{
+    fs::create_directories(folder / "locked");
+    MakeUsersFile("locked/mine.png", 0644);
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+    const Outcome run = RenderAsUser("--timings locked/mine.png");
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+        "shaded-lettering-render: cannot write 'locked/mine.png': cannot create a file in 'locked': "
+        "Permission denied\n");
+    EXPECT_EQ(Slurp(folder / "locked/mine.png"), "old picture");
+}
+
+// Signals the caller ignores (nohup, trap '') stay ignored: the renderer
+// goes on and writes its picture.
+TEST_F(RendererFiles, SignalsTheCallerIgnoresStayIgnored)
+{
+    if (std::string(SHADED_LETTERING_EMULATOR) != "")
+        GTEST_SKIP() << "the signal would reach the emulator, not the renderer";
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string command = "cd '" + folder.string() + "' && trap '' HUP INT TERM && exec '"
+            + SHADED_LETTERING_RENDERER + "' --timings --draws 40 picture.png 2>err.txt";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Once a Draw has ended, the output has been checked and every handler
+    // the renderer sets is set.
+    int status = 0;
+    bool ended = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Slurp(folder / "err.txt").find("draw 1:") == std::string::npos
+        && std::chrono::steady_clock::now() < end) {
+        if ((ended = waitpid(child, &status, WNOHANG) == child))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(ended) << Slurp(folder / "err.txt");
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+        kill(child, signal);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? strsignal(WTERMSIG(status)) : "") << Slurp(folder / "err.txt");
+    EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
 }
 
 TEST_F(RendererFiles, ProblemsAreFoundBeforeTheFirstDrawAndChangeNothing)

@@ -127,6 +127,52 @@ TEST_F(Renderer, FullDiskIsNamedAndLeavesNothing)
     EXPECT_TRUE(empty);
 }
 
+// Text for standard output that is lost is an error, as in coreutils; a
+// closed standard output is found before any Draw.
+TEST_F(Renderer, TextThatCannotBeWrittenIsAnErrorInOneLine)
+{
+    struct Case {
+        const char* arguments;
+        const char* output;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--help", ">/dev/full", "write error: No space left on device"},
+        {"--version", ">/dev/full", "write error: No space left on device"},
+        {"--explain 5,5 picture.png", ">/dev/full", "write error: No space left on device"},
+        {"--timings --explain 5,5 picture.png", ">&-", "write error: standard output is closed"},
+        {"--help", ">&-", "write error: standard output is closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.output);
+        const Outcome run = Render(c.arguments, "", c.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, std::string("shaded-lettering-render: ") + c.says + "\n");
+    }
+}
+
+// Every number the renderer prints has the point, whatever the locale; the
+// suite's own runs are in C.UTF-8, so this one is in Czech, which writes a
+// decimal comma (the locale is built into the test's folder).
+TEST_F(Renderer, NumbersKeepThePointInADecimalCommaLocale)
+{
+    const std::string locales = Path("locales");
+    fs::create_directories(locales);
+    ASSERT_EQ(std::system(("localedef -i cs_CZ -f UTF-8 '" + locales + "/cs_CZ.UTF-8'").c_str()), 0);
+    const std::string czech = "LOCPATH='" + locales + "' LC_ALL=cs_CZ.UTF-8";
+    // The locale is real: the C library writes a comma in it.
+    ASSERT_EQ(std::system(("env " + czech + " printf '%.1f' 1.5 >'" + Path("comma.txt") + "'").c_str()), 0);
+    ASSERT_EQ(Slurp(folder / "comma.txt"), "1,5");
+
+    const Outcome run = Render("--timings --explain 300,200 picture.png", czech);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("world point (x, y, 1) = (0.73556231003039507, 2.6762917933130699, 1)"),
+        std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("draw 1: "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(','), std::string::npos) << run.err;
+}
+
 TEST_F(Renderer, ShowWithoutADisplayIsStatusTwoInOneLine)
 {
     for (const char* environment : {"-u DISPLAY", "DISPLAY=:4317", "DISPLAY=:4317 QT_QPA_PLATFORM=xcb"}) {

@@ -56,10 +56,15 @@ protected:
             + SHADED_LETTERING_RENDERER + "' " + arguments;
     }
 
-    Outcome Render(const std::string& arguments, const std::string& environment = "")
+    // `output` is the shell's redirection of standard output: into a file
+    // of the test's (read back as `out`) unless it says otherwise
+    // (">/dev/full", ">&-").
+    Outcome Render(const std::string& arguments, const std::string& environment = "", std::string output = "")
     {
-        const std::string command = Command(arguments, environment) + " >'" + (folder / "out.txt").string()
-            + "' 2>'" + (folder / "err.txt").string() + "'";
+        if (output.empty())
+            output = ">'" + (folder / "out.txt").string() + "'";
+        const std::string command
+            = Command(arguments, environment) + " " + output + " 2>'" + (folder / "err.txt").string() + "'";
         const int status = std::system(command.c_str());
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
             Slurp(folder / "err.txt")};

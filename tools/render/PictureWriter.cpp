@@ -148,6 +148,11 @@ public:
         sigset_t cleanedUp;
         sigemptyset(&cleanedUp);
         for (const int signal : kCleanedUpSignals) {
+            // A signal the caller ignores (nohup, trap '') stays ignored.
+            struct sigaction current { };
+            sigaction(signal, nullptr, &current);
+            if (current.sa_handler == SIG_IGN)
+                continue;
             sigaction(signal, &action, nullptr);
             sigaddset(&cleanedUp, signal);
         }
@@ -196,6 +201,14 @@ std::filesystem::path FolderOf(const std::string& path)
     return folder.empty() ? "." : folder;
 }
 
+// The picture is made anew beside the file it replaces, so a folder that
+// refuses new files refuses the picture, even where the file itself may be
+// written: the folder is named, with the system's reason (from errno).
+std::string CannotCreateIn(const std::filesystem::path& folder)
+{
+    return "cannot create a file in '" + folder.string() + "': " + std::strerror(errno);
+}
+
 // The new file gets the mode of the file it replaces, and its owner and
 // group where this process may give them (root always may); a new name
 // gets what the umask leaves of 0666.
@@ -223,7 +236,7 @@ std::string WriteWhole(const std::string& target, const struct stat* replaced, c
 {
     TemporaryFile temporary(FolderOf(target));
     if (temporary.Descriptor() < 0)
-        return std::strerror(errno);
+        return CannotCreateIn(FolderOf(target));
     std::string reason = TakeOverAttributes(temporary.Descriptor(), replaced);
     if (reason.empty())
         reason = WriteAll(temporary.Descriptor(), data);
@@ -242,10 +255,25 @@ std::string WriteWhole(const std::string& target, const struct stat* replaced, c
     return reason;
 }
 
+// Whether a link may be followed: not one in a sticky folder that anyone
+// may write (such as /tmp) whose owner is neither the folder's owner nor
+// this process, as another user may have planted it there to have this
+// process write where they may not. This is the kernel's rule with
+// fs.protected_symlinks on, kept whatever the machine's setting.
+bool MayFollow(const std::string& link, const struct stat& linkStatus)
+{
+    struct stat folder { };
+    if (stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStatus.st_uid == folder.st_uid || linkStatus.st_uid == geteuid();
+}
+
 // What OUTPUT names once its symbolic links are followed: a link names the
 // file to write, which need not exist yet (a dangling link is written
 // through). A loop, or a chain of more than 40 links, is the system's
-// "Too many levels of symbolic links".
+// "Too many levels of symbolic links"; a link that may not be followed,
+// "Permission denied".
 std::string FollowLinks(const std::string& path, std::string& target)
 {
     constexpr int kMaxLinks = 40; // as the kernel allows in one path
@@ -258,6 +286,8 @@ std::string FollowLinks(const std::string& path, std::string& target)
             return "";
         if (links == kMaxLinks)
             return std::strerror(ELOOP);
+        if (!MayFollow(target, status))
+            return std::strerror(EACCES);
         std::string next(std::size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = readlink(target.c_str(), next.data(), next.size());
         if (length < 0)
@@ -295,7 +325,7 @@ std::string CheckOutput(const std::string& path)
     if (!S_ISDIR(status.st_mode))
         return std::strerror(ENOTDIR);
     TemporaryFile probe(folder);
-    return probe.Descriptor() < 0 ? std::strerror(errno) : "";
+    return probe.Descriptor() < 0 ? CannotCreateIn(folder) : "";
 }
 
 std::string WritePicture(TBitmap& bitmap, const std::string& path, RenderOptions::Format format)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <sstream>
@@ -177,14 +178,20 @@ const std::vector<OptionRule>& Rules()
             {"after the Draws, tell how pixel (X, Y) came out of the last",
                 "one, step by step (on standard error when OUTPUT is -)"},
             [](Parse& p, const std::string& v) {
+                if (p.options.explain)
+                    return Refused("--explain explains one pixel a run, so it is given once", v);
                 const auto comma = v.find(',');
-                const auto x = comma == std::string::npos
-                    ? std::nullopt
-                    : ParseInt(v.substr(0, comma), 0, RenderOptions::kPictureWidth - 1);
-                const auto y = comma == std::string::npos
-                    ? std::nullopt
-                    : ParseInt(v.substr(comma + 1), 0, RenderOptions::kPictureHeight - 1);
+                const auto whole = [&v, comma](std::size_t from, std::size_t length) {
+                    return comma == std::string::npos ? std::nullopt
+                                                      : ParseInt(v.substr(from, length), INT_MIN, INT_MAX);
+                };
+                const auto x = whole(0, comma);
+                const auto y = whole(comma + 1, std::string::npos);
                 if (!x || !y)
+                    return Refused(
+                        "--explain takes a pixel position X,Y in whole numbers, such as 300,200", v);
+                if (*x < 0 || *x >= RenderOptions::kPictureWidth || *y < 0
+                    || *y >= RenderOptions::kPictureHeight)
                     return Refused("--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528)", v);
                 p.options.explain = std::make_pair(*x, *y);
                 return std::string();

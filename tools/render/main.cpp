@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -64,6 +65,24 @@ int CannotWrite(const std::string& output, const std::string& reason)
     return 2;
 }
 
+// Text for the user on standard output, written whole (flushed, so that a
+// full disk or a reader gone shows now), else one line on why; the exit
+// status for it: 0, or 2.
+int Print(const std::string& text, bool outputClosed)
+{
+    if (outputClosed) {
+        std::fputs("shaded-lettering-render: write error: standard output is closed\n", stderr);
+        return 2;
+    }
+    // A reader that went away is a write error, not a signal that ends the
+    // process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "shaded-lettering-render: write error: %s\n", std::strerror(errno));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -79,18 +98,18 @@ int main(int argc, char* argv[])
         return 2;
     }
     const RenderOptions& options = parsed.options;
-    if (options.help) {
-        std::fputs(RenderUsage().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("shaded-lettering-render %s\n", SHADED_LETTERING_VERSION);
-        return 0;
-    }
+    if (options.help)
+        return Print(RenderUsage(), outputClosed);
+    if (options.version)
+        return Print(std::string("shaded-lettering-render ") + SHADED_LETTERING_VERSION + "\n", outputClosed);
 
     // Everything that can be checked is checked before the first Draw.
     if (options.output == "-" && outputClosed)
         return CannotWrite("-", "standard output is closed");
+    // The explanation goes to standard output, unless the picture does.
+    const bool explainOnOutput = options.explain && options.output != "-";
+    if (explainOnOutput && outputClosed)
+        return Print("", outputClosed);
     if (options.output == "-" && isatty(STDOUT_FILENO)) {
         std::fputs("shaded-lettering-render: will not write a picture to a terminal; give OUTPUT a file "
                    "name, or pipe standard output into a program (shaded-lettering-render - | display)\n",
@@ -149,14 +168,20 @@ int main(int argc, char* argv[])
             Application->ProcessMessages();
     }
     progress.Clear();
+    int textStatus = 0;
     if (explainer) {
         explainer->Stop();
-        std::fputs(explainer->Text().c_str(), options.output == "-" ? stderr : stdout);
+        if (explainOnOutput)
+            textStatus = Print(explainer->Text(), outputClosed);
+        else
+            std::fputs(explainer->Text().c_str(), stderr);
     }
 
     const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
     if (!writeError.empty())
         return CannotWrite(options.output, writeError);
+    if (textStatus != 0)
+        return textStatus;
     if (!drawError.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
         return 1;
