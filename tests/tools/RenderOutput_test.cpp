@@ -7,8 +7,12 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <thread>
 
 #include "RendererFixture.h"
 
@@ -171,6 +175,56 @@ TEST_F(Renderer, NumbersKeepThePointInADecimalCommaLocale)
         << run.out;
     EXPECT_NE(run.err.find("draw 1: "), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(','), std::string::npos) << run.err;
+}
+
+// The display going away while --show draws: the picture as it stood is
+// written, one line says why the renderer stopped, and the status is 1.
+TEST_F(Renderer, ShowWritesThePictureWhenTheDisplayIsLost)
+{
+    if (std::string(SHADED_LETTERING_EMULATOR) != "")
+        GTEST_SKIP() << "an X server of this machine's own is started for it";
+    int displayNumber[2];
+    ASSERT_EQ(pipe(displayNumber), 0);
+    const pid_t server = fork();
+    if (server == 0) {
+        close(displayNumber[0]);
+        const std::string descriptor = std::to_string(displayNumber[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(displayNumber[1]);
+    char number[32] = {};
+    ASSERT_GT(read(displayNumber[0], number, sizeof number - 1), 0) << "Xvfb did not start";
+    close(displayNumber[0]);
+
+    const pid_t renderer = fork();
+    if (renderer == 0) {
+        const std::string command
+            = Command("--show --timings --draws 200 picture.png",
+                  std::string("QT_QPA_PLATFORM=xcb DISPLAY=:") + std::strtok(number, "\n"))
+            + " 2>'" + Path("err.txt") + "'";
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // A Draw has ended on the display: then it goes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Slurp(folder / "err.txt").find("draw 1:") == std::string::npos
+        && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = 0;
+    waitpid(renderer, &status, 0);
+
+    const std::string err = Slurp(folder / "err.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;
+    EXPECT_NE(err.find("shaded-lettering-render: --show: the display was lost; the picture as it stood is "
+                       "written\n"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("X11 connection"), std::string::npos) << err;
+    EXPECT_EQ(Slurp(folder / "picture.png").substr(0, 4), "\x89PNG");
 }
 
 TEST_F(Renderer, ShowWithoutADisplayIsStatusTwoInOneLine)

@@ -17,6 +17,7 @@
 #include "ControlPanel.h"
 #include "DrawProgress.h"
 #include "Graph2d_2005.h"
+#include "LostDisplay.h"
 #include "PictureWriter.h"
 #include "PixelExplainer.h"
 #include "RenderOptions.h"
@@ -145,6 +146,9 @@ int main(int argc, char* argv[])
     }
     Application->ProcessMessages();
 
+    std::optional<LostDisplayGuard> lostDisplay;
+    if (options.show)
+        lostDisplay.emplace(Draw2D->Image1.Bitmap(), options.output, options.format);
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
