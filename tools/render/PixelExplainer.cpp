@@ -81,6 +81,9 @@ void PixelExplainer::Repainted(int composition)
     if (repaints_ == DrawRepaints::kLettering) {
         phase_ = 1;
         beforeComposition_ = ImageAt(pixel_);
+        // The composition pass takes the ramp's sizes now, as it starts;
+        // the window may be another size by the time the text is asked for.
+        rampClient_ = {Draw2D->ClientWidth(), Draw2D->ClientHeight()};
     }
     if (repaints_ == composition) {
         phase_ = 2;
@@ -127,12 +130,12 @@ std::string PixelExplainer::CompositionText() const
     const bool background = composed_->randomState.has_value();
     text << "composition: the pixel is " << BytesText(*beforeComposition_) << ", "
          << (background ? "all three bytes non-zero: background" : "a byte is zero: lettering") << "\n";
-    const Extended down = RampDown(pixel_.Y, Draw2D->ClientHeight());
-    const Extended across = RampAcross(pixel_.X, Draw2D->ClientWidth());
+    const Extended down = RampDown(pixel_.Y, rampClient_.height);
+    const Extended across = RampAcross(pixel_.X, rampClient_.width);
     const double level = RampLevel(down, across);
-    text << "  ramp down   = (" << pixel_.Y << " * 0.5) / " << Draw2D->ClientHeight() << " = "
+    text << "  ramp down   = (" << pixel_.Y << " * 0.5) / " << rampClient_.height << " = "
          << ExtendedText(down) << "\n";
-    text << "  ramp across = 0.5 - (" << pixel_.X << " * 0.5) / " << Draw2D->ClientWidth() << " = "
+    text << "  ramp across = 0.5 - (" << pixel_.X << " * 0.5) / " << rampClient_.width << " = "
          << ExtendedText(across) << "\n";
     text << "  Level = (down + across) * 200 + 55 = " << DoubleText(level) << "\n";
     if (background) {

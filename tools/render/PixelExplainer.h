@@ -58,6 +58,10 @@ private:
     int phase_ = 0;
     std::uint32_t lastRandomState_ = 0;
     std::optional<Bytes> beforeComposition_;
+    // The client size the composition pass made its ramp over.
+    struct {
+        int width = 0, height = 0;
+    } rampClient_;
     std::optional<Composed> composed_;
     std::optional<Bytes> beforeShadow_;
     // The shadow vector, which WorkPoint holds when the shadow pass starts.
