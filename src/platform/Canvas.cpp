@@ -1,11 +1,11 @@
 #include "Canvas.h"
 
 #include <QCache>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -160,6 +160,16 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 std::string TCanvas::FontFace() const
 {
     return FaceFor(Font);
+}
+
+std::string TCanvas::SubstituteFace() const
+{
+    // The face the glyphs come from: what the system matched for the name.
+    // Without any font at all, Qt draws boxes and has no glyph for a letter.
+    const QFont font = CanvasFont(Font);
+    if (!QFontMetrics(font).inFont(QLatin1Char('U')))
+        return {};
+    return FromQString(QFontInfo(font).family());
 }
 
 int TCanvas::TextWidth(const std::string& text) const

@@ -40,6 +40,9 @@ public:
     // The face TextOut writes in: the font's own face where it is installed,
     // otherwise kFallbackFace; empty when neither is installed.
     std::string FontFace() const;
+    // Where neither is installed, the face the system gives instead, which
+    // TextOut then writes in; empty when there is none at all.
+    std::string SubstituteFace() const;
     // The size of the text cell TextOut would fill.
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;

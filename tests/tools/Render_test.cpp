@@ -202,3 +202,29 @@ TEST_F(Renderer, WarnsWhenNoFontIsInstalled)
     EXPECT_EQ(Pixels("boxes.ppm").size(), 658u * 529u * 3u);
     EXPECT_EQ(Render(Path("letters.ppm")).err, "");
 }
+
+// With other fonts but neither face, the warning names the face the words
+// are drawn in: here DejaVu's other faces are all there is.
+TEST_F(Renderer, WarningNamesTheFaceDrawnInsteadOfMissingOnes)
+{
+    std::ofstream(folder / "no-sans.conf") << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>)"
+            + Path("font-cache") + R"(</cachedir>
+  <selectfont><rejectfont><glob>*/DejaVuSans*</glob></rejectfont></selectfont>
+</fontconfig>
+)";
+    const std::string noSans = "FONTCONFIG_FILE=" + Path("no-sans.conf");
+    const Outcome run = Render(Path("instead.ppm"), noSans);
+    ASSERT_EQ(run.status, 0);
+    const std::string said
+        = "shaded-lettering-render: warning: neither the font 'Lucida Sans' nor DejaVu Sans is "
+          "installed; the words are drawn in ";
+    ASSERT_EQ(run.err.substr(0, said.size()), said) << run.err;
+    const std::string face = run.err.substr(said.size(), run.err.size() - said.size() - 1);
+    EXPECT_EQ(face.find("DejaVu Sans"), std::string::npos) << face;
+    ASSERT_EQ(Render("--font-name '" + face + "' " + Path("named.ppm"), noSans).status, 0);
+    EXPECT_EQ(Pixels("instead.ppm"), Pixels("named.ppm"));
+}

@@ -135,11 +135,14 @@ int main(int argc, char* argv[])
 
     TCanvas& canvas = Draw2D->Image1.Canvas();
     canvas.Font.Assign(ApplyFontOptions(options, canvas.Font));
-    if (canvas.FontFace().empty())
+    if (canvas.FontFace().empty()) {
+        const std::string substitute = canvas.SubstituteFace();
         std::fprintf(stderr,
-            "shaded-lettering-render: warning: neither the font '%s' nor %s is installed; "
-            "the words are drawn as empty boxes\n",
-            canvas.Font.Name.c_str(), kFallbackFace);
+            "shaded-lettering-render: warning: neither the font '%s' nor %s is installed; %s\n",
+            canvas.Font.Name.c_str(), kFallbackFace,
+            substitute.empty() ? "the words are drawn as empty boxes"
+                               : ("the words are drawn in " + substitute).c_str());
+    }
     if (options.clientWidth) {
         Draw2D->SetClientWidth(*options.clientWidth);
         Draw2D->SetClientHeight(*options.clientHeight);
