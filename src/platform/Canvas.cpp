@@ -33,14 +33,36 @@ std::string FaceFor(const TFont& font)
     return face.empty() ? InstalledFace(kFallbackFace) : face;
 }
 
-QFont CanvasFont(const TFont& font)
+// The Qt font that draws in one face, with no glyph taken from another.
+QFont SingleFaceFont(TFont font, const std::string& face)
 {
-    TFont drawn = font;
-    if (std::string face = FaceFor(font); !face.empty())
-        drawn.Name = face;
-    QFont result = ToQFont(drawn);
-    result.setStyleStrategy(QFont::NoAntialias);
+    if (!face.empty())
+        font.Name = face;
+    QFont result = ToQFont(font);
+    result.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     return result;
+}
+
+bool HasEveryCharacter(const QFont& font, const QString& text)
+{
+    const QFontMetrics metrics(font);
+    for (const char32_t character : text.toUcs4())
+        if (!metrics.inFontUcs4(character))
+            return false;
+    return true;
+}
+
+// The font the text is written in. Qt would take each character a face
+// lacks from whatever other face is installed that has it; instead a text
+// the face cannot write whole is written in the fallback face, so the
+// installed fonts never decide the picture.
+QFont CanvasFont(const TFont& font, const QString& text = {})
+{
+    const QFont own = SingleFaceFont(font, FaceFor(font));
+    if (HasEveryCharacter(own, text))
+        return own;
+    const std::string fallback = InstalledFace(kFallbackFace);
+    return fallback.empty() ? own : SingleFaceFont(font, fallback);
 }
 
 // The outlines of the text's glyphs with the baseline of its first glyph at
@@ -133,9 +155,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 {
     if (IsEmpty(bitmap_))
         return;
-    const QFont font = CanvasFont(Font);
-    const QFontMetrics metrics(font);
     const QString qtext = ToQString(text);
+    const QFont font = CanvasFont(Font, qtext);
+    const QFontMetrics metrics(font);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
     const QPainterPath glyphs = CachedTextOutline(font, qtext).translated(x, y + metrics.ascent());
     // Glyphs may reach past their cell (italics, overhangs).
@@ -174,11 +196,12 @@ std::string TCanvas::SubstituteFace() const
 
 int TCanvas::TextWidth(const std::string& text) const
 {
-    return QFontMetrics(CanvasFont(Font)).horizontalAdvance(ToQString(text));
+    const QString qtext = ToQString(text);
+    return QFontMetrics(CanvasFont(Font, qtext)).horizontalAdvance(qtext);
 }
 
-int TCanvas::TextHeight(const std::string&) const
+int TCanvas::TextHeight(const std::string& text) const
 {
-    const QFontMetrics metrics(CanvasFont(Font));
+    const QFontMetrics metrics(CanvasFont(Font, ToQString(text)));
     return metrics.ascent() + metrics.descent();
 }

@@ -203,6 +203,44 @@ TEST_F(Renderer, WarnsWhenNoFontIsInstalled)
     EXPECT_EQ(Render(Path("letters.ppm")).err, "");
 }
 
+// A face that lacks some of the words' letters: the words it cannot write
+// whole are written in DejaVu Sans, never with letters from whatever other
+// face the font set has; the same picture whatever fontconfig prefers.
+TEST_F(Renderer, LettersTheFaceLacksNeverComeFromOtherInstalledFaces)
+{
+    fs::create_directories(folder / "faces");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" SHADED_LETTERING_TEST_SOURCES "/tools/make-test-face.py' "
+                           "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '"
+                  + Path("faces/ShadedTestSans.ttf") + "'")
+                              .c_str()),
+        0);
+    const std::string fontSet = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>)"
+        + Path("faces") + R"(</dir>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>)"
+        + Path("font-cache") + R"(</cachedir>
+)";
+    std::ofstream(folder / "plain.conf") << fontSet << "</fontconfig>\n";
+    std::ofstream(folder / "serif.conf")
+        << fontSet
+        << "  <alias binding=\"strong\"><family>Shaded Test Sans</family>"
+           "<prefer><family>DejaVu Serif</family></prefer></alias>\n</fontconfig>\n";
+    for (const char* set : {"plain", "serif"}) {
+        SCOPED_TRACE(set);
+        const std::string environment = "FONTCONFIG_FILE=" + Path(std::string(set) + ".conf");
+        const Outcome run
+            = Render("--font-name 'Shaded Test Sans' " + Path(std::string(set) + ".ppm"), environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+    ASSERT_EQ(Render(Path("dejavu.ppm"), "FONTCONFIG_FILE=" + Path("plain.conf")).status, 0);
+    EXPECT_EQ(Pixels("plain.ppm"), Pixels("serif.ppm"));
+    EXPECT_EQ(Pixels("plain.ppm"), Pixels("dejavu.ppm"));
+}
+
 // With other fonts but neither face, the warning names the face the words
 // are drawn in: here DejaVu's other faces are all there is.
 TEST_F(Renderer, WarningNamesTheFaceDrawnInsteadOfMissingOnes)
