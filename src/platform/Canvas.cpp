@@ -160,6 +160,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     const QFontMetrics metrics(font);
     const QRect cell(x, y, metrics.horizontalAdvance(qtext), metrics.ascent() + metrics.descent());
     const QPainterPath glyphs = CachedTextOutline(font, qtext).translated(x, y + metrics.ascent());
+    if (glyphs.isEmpty() && !qtext.trimmed().isEmpty())
+        inklessFaceFile_ = FaceFile(font);
     // Glyphs may reach past their cell (italics, overhangs).
     const QRect touched = cell.united(glyphs.boundingRect().toAlignedRect())
                               .intersected(QRect(0, 0, bitmap_.Width(), bitmap_.Height()));

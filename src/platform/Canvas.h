@@ -47,6 +47,12 @@ public:
     int TextWidth(const std::string& text) const;
     int TextHeight(const std::string& text) const;
 
+    // The file of a face that had no outline for a text TextOut was asked
+    // to write (a damaged font file does that); empty while every text
+    // written had ink.
+    const std::string& InklessFaceFile() const { return inklessFaceFile_; }
+
 private:
     TBitmap& bitmap_;
+    std::string inklessFaceFile_;
 };

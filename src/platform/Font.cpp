@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 
 #include "QtBridge.h"
 
@@ -22,6 +23,27 @@ std::string InstalledFace(const std::string& name)
         if (family.compare(wanted, Qt::CaseInsensitive) == 0)
             return FromQString(family);
     return {};
+}
+
+std::string FaceFile(const QFont& font)
+{
+    const QByteArray family = font.families().value(0, font.family()).toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file = family.toStdString();
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return file;
 }
 
 namespace {

@@ -38,6 +38,10 @@ inline std::string FromQString(const QString& text)
 // for it) at the pixel size its height asks for.
 QFont ToQFont(const TFont& font);
 
+// The file of the face that draws the font, as fontconfig finds it for Qt;
+// the family's name where no file is found.
+std::string FaceFile(const QFont& font);
+
 // The widget behind a control.
 QWidget* WidgetOf(const TControl& control);
 

@@ -241,6 +241,45 @@ TEST_F(Renderer, LettersTheFaceLacksNeverComeFromOtherInstalledFaces)
     EXPECT_EQ(Pixels("plain.ppm"), Pixels("dejavu.ppm"));
 }
 
+// A damaged face file (its glyph outlines overwritten) writes no ink: said
+// in one line naming the file, instead of Qt's line for every glyph.
+TEST_F(Renderer, AFaceFileWithoutOutlinesIsNamedInOneLine)
+{
+    std::string face = Slurp("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_GT(face.size(), 12u);
+    const auto number = [&face](std::size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | std::uint8_t(face[at + std::size_t(i)]);
+        return value;
+    };
+    bool damaged = false;
+    for (std::uint32_t table = 0; table < number(4, 2); ++table) {
+        const std::size_t entry = 12 + 16 * std::size_t(table);
+        if (face.compare(entry, 4, "glyf") == 0) {
+            face.replace(number(entry + 8, 4), number(entry + 12, 4), number(entry + 12, 4), '\xff');
+            damaged = true;
+        }
+    }
+    ASSERT_TRUE(damaged) << "DejaVu Sans has no glyf table";
+    fs::create_directories(folder / "faces");
+    std::ofstream(folder / "faces/DejaVuSans.ttf", std::ios::binary) << face;
+    std::ofstream(folder / "damaged.conf") << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>)" + Path("faces")
+            + R"(</dir>
+  <cachedir>)"
+            + Path("font-cache") + R"(</cachedir>
+</fontconfig>
+)";
+    const Outcome run = Render(Path("inkless.ppm"), "FONTCONFIG_FILE=" + Path("damaged.conf"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+        "shaded-lettering-render: warning: the words have no ink: the face file '"
+            + Path("faces/DejaVuSans.ttf") + "' gave no outlines for them (it may be damaged)\n");
+}
+
 // With other fonts but neither face, the warning names the face the words
 // are drawn in: here DejaVu's other faces are all there is.
 TEST_F(Renderer, WarningNamesTheFaceDrawnInsteadOfMissingOnes)

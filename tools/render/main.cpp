@@ -16,6 +16,7 @@
 
 #include "ControlPanel.h"
 #include "DrawProgress.h"
+#include "GlyphFailures.h"
 #include "Graph2d_2005.h"
 #include "LostDisplay.h"
 #include "PictureWriter.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
 
+    const QuietGlyphFailures quietGlyphFailures;
     std::string drawError;
     Application->SetErrorDialog([&](const std::string& message) { drawError = message; });
     Application->CreateForm(Control_Panel);
@@ -175,6 +177,11 @@ int main(int argc, char* argv[])
             Application->ProcessMessages();
     }
     progress.Clear();
+    if (const std::string& file = canvas.InklessFaceFile(); !file.empty())
+        std::fprintf(stderr,
+            "shaded-lettering-render: warning: the words have no ink: the face file '%s' gave no outlines "
+            "for them (it may be damaged)\n",
+            file.c_str());
     int textStatus = 0;
     if (explainer) {
         explainer->Stop();
