@@ -3,12 +3,15 @@
 // any drawing; and the progress line, only on a terminal.
 
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -183,39 +186,65 @@ TEST_F(Renderer, ShowWritesThePictureWhenTheDisplayIsLost)
 {
     if (std::string(SHADED_LETTERING_EMULATOR) != "")
         GTEST_SKIP() << "an X server of this machine's own is started for it";
+    // A display of the test's own, away from the numbers other servers
+    // take first, and from any a killed server has left a trace of.
+    int free = 400;
+    while (fs::exists("/tmp/.X" + std::to_string(free) + "-lock")
+        || fs::exists("/tmp/.X11-unix/X" + std::to_string(free)))
+        ++free;
     int displayNumber[2];
     ASSERT_EQ(pipe(displayNumber), 0);
     const pid_t server = fork();
     if (server == 0) {
         close(displayNumber[0]);
+        const std::string display = ":" + std::to_string(free);
         const std::string descriptor = std::to_string(displayNumber[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0",
+            "1280x1024x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(displayNumber[1]);
-    char number[32] = {};
-    ASSERT_GT(read(displayNumber[0], number, sizeof number - 1), 0) << "Xvfb did not start";
+    // Xvfb writes the number and then a newline, and ends if the pipe has
+    // closed between the two.
+    std::string number;
+    for (char byte = 0; number.find('\n') == std::string::npos && read(displayNumber[0], &byte, 1) == 1;)
+        number += byte;
     close(displayNumber[0]);
+    ASSERT_EQ(number, std::to_string(free) + "\n") << "Xvfb did not start";
+    // It has named its display; it is up once its socket takes a connection.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", free);
+    for (bool up = false; !up;) {
+        const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+        up = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (!up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 
     const pid_t renderer = fork();
     if (renderer == 0) {
-        const std::string command
-            = Command("--show --timings --draws 200 picture.png",
-                  std::string("QT_QPA_PLATFORM=xcb DISPLAY=:") + std::strtok(number, "\n"))
+        const std::string command = Command("--show --timings --draws 200 picture.png",
+                                        "QT_QPA_PLATFORM=xcb DISPLAY=:" + std::to_string(free))
             + " 2>'" + Path("err.txt") + "'";
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     // A Draw has ended on the display: then it goes.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = false;
     while (Slurp(folder / "err.txt").find("draw 1:") == std::string::npos
-        && std::chrono::steady_clock::now() < end)
+        && std::chrono::steady_clock::now() < end) {
+        if ((ended = waitpid(renderer, &status, WNOHANG) == renderer))
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    int status = 0;
-    waitpid(renderer, &status, 0);
+    if (!ended)
+        waitpid(renderer, &status, 0);
 
     const std::string err = Slurp(folder / "err.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << err;

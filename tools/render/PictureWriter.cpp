@@ -64,9 +64,6 @@ QByteArray Encode(const TBitmap& bitmap, RenderOptions::Format format)
 
 std::string WriteAll(int descriptor, const QByteArray& data)
 {
-    // A reader that went away is reported like any other failure, not by a
-    // signal that ends the process.
-    std::signal(SIGPIPE, SIG_IGN);
     for (qsizetype done = 0; done < data.size();) {
         const ssize_t written = write(descriptor, data.constData() + done, std::size_t(data.size() - done));
         if (written < 0) {

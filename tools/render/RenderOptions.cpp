@@ -176,7 +176,7 @@ const std::vector<OptionRule>& Rules()
             }},
         {"--explain", "X,Y",
             {"after the Draws, tell how pixel (X, Y) came out of the last",
-                "one, step by step (on standard error when OUTPUT is -)"},
+                "one, step by step (on standard error when OUTPUT is -);", "given once"},
             [](Parse& p, const std::string& v) {
                 if (p.options.explain)
                     return Refused("--explain explains one pixel a run, so it is given once", v);
@@ -253,7 +253,7 @@ std::string RenderUsage()
           "\n"
           "Exit status: 0 on success; 1 when a Draw raised an error or the display\n"
           "was lost (the picture as it stood is still written); 2 for bad arguments,\n"
-          "an output that can't be written, or no usable display for --show.\n";
+          "an output or text that can't be written, or no usable display for --show.\n";
 }
 
 ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)

@@ -76,9 +76,6 @@ int Print(const std::string& text, bool outputClosed)
         std::fputs("shaded-lettering-render: write error: standard output is closed\n", stderr);
         return 2;
     }
-    // A reader that went away is a write error, not a signal that ends the
-    // process.
-    std::signal(SIGPIPE, SIG_IGN);
     if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
         return 0;
     std::fprintf(stderr, "shaded-lettering-render: write error: %s\n", std::strerror(errno));
@@ -93,6 +90,9 @@ int main(int argc, char* argv[])
     // A file-size limit makes a write fail with "File too large" instead of
     // ending the process with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Likewise a reader, or a display, that went away is a failed write
+    // with its reason, not a signal that ends the process unexplained.
+    std::signal(SIGPIPE, SIG_IGN);
     const ParsedOptions parsed = ParseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\nTry 'shaded-lettering-render --help'.\n",
