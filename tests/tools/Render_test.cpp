@@ -290,7 +290,7 @@ TEST_F(Renderer, WarningNamesTheFaceDrawnInsteadOfMissingOnes)
   <dir>/usr/share/fonts/truetype/dejavu</dir>
   <cachedir>)"
             + Path("font-cache") + R"(</cachedir>
-  <selectfont><rejectfont><glob>*/DejaVuSans*</glob></rejectfont></selectfont>
+  <selectfont><rejectfont><pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern></rejectfont></selectfont>
 </fontconfig>
 )";
     const std::string noSans = "FONTCONFIG_FILE=" + Path("no-sans.conf");
