@@ -16,11 +16,10 @@
 
 #include "ControlPanel.h"
 #include "DrawProgress.h"
-#include "GlyphFailures.h"
 #include "Graph2d_2005.h"
-#include "LostDisplay.h"
 #include "PictureWriter.h"
 #include "PixelExplainer.h"
+#include "QtMessages.h"
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
@@ -126,7 +125,7 @@ int main(int argc, char* argv[])
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
 
-    const QuietGlyphFailures quietGlyphFailures;
+    QtMessages qtMessages;
     std::string drawError;
     Application->SetErrorDialog([&](const std::string& message) { drawError = message; });
     Application->CreateForm(Control_Panel);
@@ -151,9 +150,8 @@ int main(int argc, char* argv[])
     }
     Application->ProcessMessages();
 
-    std::optional<LostDisplayGuard> lostDisplay;
     if (options.show)
-        lostDisplay.emplace(Draw2D->Image1.Bitmap(), options.output, options.format);
+        qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), options.output, options.format);
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});

@@ -1,4 +1,4 @@
-#include "LostDisplay.h"
+#include "QtMessages.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -19,15 +19,9 @@ Picture guarded;
 QtMessageHandler previousHandler = nullptr;
 
 // Qt's xcb platform reports a broken connection in this message, on the
-// thread that draws, and then ends the process; the picture is written
-// before it does.
-void WriteOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// thread that draws, and then ends the process.
+void WriteOnLostDisplay()
 {
-    if (!guarded.bitmap || !message.startsWith(QLatin1String("The X11 connection broke"))) {
-        if (previousHandler)
-            previousHandler(type, context, message);
-        return;
-    }
     std::fputs("shaded-lettering-render: --show: the display was lost; the picture as it stood is written\n",
         stderr);
     const std::string error = WritePicture(*guarded.bitmap, guarded.output, guarded.format);
@@ -37,16 +31,30 @@ void WriteOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const
     std::exit(1);
 }
 
-} // namespace
-
-LostDisplayGuard::LostDisplayGuard(TBitmap& bitmap, const std::string& output, RenderOptions::Format format)
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    guarded = {&bitmap, output, format};
-    previousHandler = qInstallMessageHandler(WriteOnLostDisplay);
+    if (message.startsWith(QLatin1String("load glyph failed")))
+        return;
+    if (guarded.bitmap && message.startsWith(QLatin1String("The X11 connection broke")))
+        WriteOnLostDisplay();
+    if (previousHandler)
+        previousHandler(type, context, message);
 }
 
-LostDisplayGuard::~LostDisplayGuard()
+} // namespace
+
+QtMessages::QtMessages()
+{
+    previousHandler = qInstallMessageHandler(Handle);
+}
+
+QtMessages::~QtMessages()
 {
     qInstallMessageHandler(previousHandler);
     guarded = {};
+}
+
+void QtMessages::GuardPicture(TBitmap& bitmap, const std::string& output, RenderOptions::Format format)
+{
+    guarded = {&bitmap, output, format};
 }
