@@ -10,14 +10,20 @@
 #include <optional>
 #include <string>
 
+#include "EndingSignals.h"
 #include "Image.h"
 #include "QtBridge.h"
 #include "StartUp.h"
 #include "runtime/Arithmetic.h"
+#include "x11/X11Compositor.h"
 
 namespace {
 
 TApplication TheApplication;
+
+// How long an ending program waits for the window manager's answers (see
+// x11::AwaitAnswers): a manager that has not answered by then is stuck.
+constexpr std::chrono::seconds kAnswersAwaitedAtExit{5};
 
 } // namespace
 
@@ -69,8 +75,25 @@ void TApplication::FormConstructed(std::unique_ptr<TForm> form)
 
 void TApplication::Run()
 {
-    if (!terminated_)
-        QApplication::exec();
+    if (terminated_)
+        return;
+    const TEndingSignals endingSignals([this] { Terminate(); });
+    QApplication::exec();
+    LeaveWindowSystem();
+    if (endingSignals.Received())
+        endingSignals.EndByIt();
+}
+
+// The windows go at once; the connection stays until the window manager
+// has answered what it was asked.
+void TApplication::LeaveWindowSystem()
+{
+    if (!qApp)
+        return;
+    for (const std::unique_ptr<TForm>& form : forms_)
+        form->Hide();
+    QGuiApplication::sync();
+    x11::AwaitAnswers(kAnswersAwaitedAtExit);
 }
 
 void TApplication::Terminate()
@@ -135,10 +158,7 @@ void Abort()
 
 void Halt(int exitCode)
 {
-    // Let the window system see what the handler did (a hidden window)
-    // before the connection closes.
-    if (qApp)
-        QGuiApplication::sync();
+    Application->LeaveWindowSystem();
     std::fflush(nullptr);
     std::exit(exitCode);
 }

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <thread>
@@ -322,6 +324,52 @@ TEST_F(ProgramWindows, ExitEndsTheProgramWithCodeZero)
     Press(kExit);
     EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
     EXPECT_TRUE(x.WaitUntilGone(kDrawingTitle, 5s));
+}
+
+// After a Draw under a compositor the program asks the window manager a
+// question, answered by an event sent to a window of the program's (the
+// resend after a Draw). mutter ends on such an answer when the window is
+// gone, and the session with it. So a program ended right after a Draw, by
+// Exit or by SIGTERM, hides its windows and stays until the answer has come.
+// Under the stand-in manager that answers only when told (the run that sets
+// SHADED_LETTERING_ANSWERS_WHEN_TOLD).
+void ExpectDrawThenEndingAwaitsTheAnswer(X11Session& x, ChildProcess& program,
+    const std::function<void()>& draw, const std::function<void()>& end, int status)
+{
+    if (!std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD"))
+        GTEST_SKIP() << "only under the stand-in manager that answers when told";
+    // The stand-in counts over the whole run.
+    const auto number = [&x](const char* property, std::size_t index) {
+        const std::vector<long> numbers = x.RootNumbers(property);
+        return numbers.size() > index ? numbers[index] : 0L;
+    };
+    const long questions = number("SHADED_LETTERING_QUESTIONS", 0);
+    const std::vector<long> answered{
+        number("SHADED_LETTERING_ANSWERS", 0) + 1, number("SHADED_LETTERING_ANSWERS", 1)};
+    draw();
+    ASSERT_TRUE(WaitFor([&] { return number("SHADED_LETTERING_QUESTIONS", 0) > questions; }, 10s))
+        << "the Draw asked the manager nothing";
+    end();
+    ASSERT_TRUE(x.WaitUntilGone(kDrawingTitle, 10s) && x.WaitUntilGone(kPanelTitle, 10s))
+        << "the windows stayed as the program ended";
+    // Unanswered, the program waits 5 s before it gives the manager up.
+    EXPECT_FALSE(program.WaitForExit(1s)) << "it ended with the manager's answer still to come";
+    x.SetRootNumber("SHADED_LETTERING_ANSWER_NOW", 1);
+    EXPECT_EQ(program.WaitForExit(10s), std::optional<int>(status));
+    EXPECT_EQ(x.RootNumbers("SHADED_LETTERING_ANSWERS"), answered)
+        << "answers to a window that existed, and to one gone";
+}
+
+TEST_F(ProgramWindows, ExitRightAfterADrawAwaitsTheManagersAnswer)
+{
+    ExpectDrawThenEndingAwaitsTheAnswer(
+        x, *program, [this] { Press(kDraw); }, [this] { Press(kExit); }, 0);
+}
+
+TEST_F(ProgramWindows, SigtermRightAfterADrawAwaitsTheManagersAnswer)
+{
+    ExpectDrawThenEndingAwaitsTheAnswer(
+        x, *program, [this] { Press(kDraw); }, [this] { kill(program->Pid(), SIGTERM); }, -SIGTERM);
 }
 
 TEST_F(ProgramWindows, ClosingTheDrawingWindowEndsTheProgram)

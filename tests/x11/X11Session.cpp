@@ -276,6 +276,30 @@ void X11Session::Resize(unsigned long window, int width, int height)
     XSync(display_, False);
 }
 
+std::vector<long> X11Session::RootNumbers(const char* property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> numbers;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, property, False), 0,
+            64, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && type == XA_CARDINAL && format == 32)
+        numbers.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data)
+        XFree(data);
+    return numbers;
+}
+
+void X11Session::SetRootNumber(const char* property, long value)
+{
+    XChangeProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, property, False),
+        XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(display_, False);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;
@@ -286,9 +310,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command)
         pid_ = -1;
 }
 
+// Asked to end, as a session ending asks: a program killed outright can
+// leave a question to the window manager unanswered, which mutter does not
+// survive (see x11::AwaitAnswer).
 ChildProcess::~ChildProcess()
 {
-    if (Running()) {
+    if (!Running())
+        return;
+    kill(pid_, SIGTERM);
+    if (!WaitForExit(std::chrono::seconds(10)) && Running()) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }

@@ -77,6 +77,11 @@ public:
     void Move(unsigned long window, int left, int top);
     void Resize(unsigned long window, int width, int height);
 
+    // A list of numbers on the root window (a CARDINAL property), and
+    // setting one: how the tests and a stand-in manager talk.
+    std::vector<long> RootNumbers(const char* property);
+    void SetRootNumber(const char* property, long value);
+
 private:
     std::optional<unsigned long> FindWindow(const std::string& title);
     std::optional<unsigned long> FindWindowBelow(
@@ -85,7 +90,8 @@ private:
     _XDisplay* display_ = nullptr;
 };
 
-// A program started for a test; killed if it is still running at the end.
+// A program started for a test; asked to end (SIGTERM) if it is still
+// running at the end, and killed if it does not.
 class ChildProcess {
 public:
     explicit ChildProcess(const std::vector<std::string>& command);

@@ -1,5 +1,8 @@
 #include "X11Compositor.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -18,7 +21,10 @@ namespace {
 struct Question {
     Window requestor = XCB_WINDOW_NONE;
     std::vector<std::function<void()>> waiting;
-    QTimer* deadline = nullptr; // active while a question is in flight
+    QTimer* deadline = nullptr; // active while the waiting wait
+    // Questions asked and not answered yet, those given up on included: a
+    // late answer still comes to the requestor.
+    int unanswered = 0;
 };
 
 Question& Asked()
@@ -76,12 +82,26 @@ void AfterCompositorCatchesUp(Window root, std::chrono::milliseconds timeout, st
     static const Atom target = AtomNamed("TIMESTAMP");
     static const Atom property = AtomNamed("SHADED_LETTERING_MANAGER_TIME");
     const Atom selection = AtomNamed(("WM_S" + std::to_string(ScreenNumberOf(root))).c_str());
-    OnSelectionNotify(requestor, Answered);
+    OnSelectionNotify(requestor, [] {
+        --Asked().unanswered;
+        if (Asked().deadline->isActive())
+            Answered();
+    });
+    ++question.unanswered;
     xcb_convert_selection(connection, requestor, selection, target, property, XCB_CURRENT_TIME);
     xcb_flush(connection);
     // A manager that does not answer in time is asked again next time: it
     // may only have been busy.
     question.deadline->start(timeout);
+}
+
+void AwaitAnswers(std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (Asked().unanswered > 0 && clock.elapsed() < timeout.count())
+        QCoreApplication::processEvents(
+            QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents, 10);
 }
 
 } // namespace x11

@@ -26,4 +26,12 @@ bool CompositorDrawsScreen(Window root);
 // manager's answer says nothing of, `then` runs at once.
 void AfterCompositorCatchesUp(Window root, std::chrono::milliseconds timeout, std::function<void()> then);
 
+// Handles events but no input until every question asked has been
+// answered, those given up on included, or `timeout` has passed. The
+// manager answers by sending an event to the window that asked; mutter,
+// should that window be gone by then, ends on the X error, and every window
+// of the session with it. So the program waits for the answers before its
+// connection, and its windows, go.
+void AwaitAnswers(std::chrono::milliseconds timeout);
+
 } // namespace x11

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+// The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) end the
+// message loop as closing the main window does, so that the program ends
+// its usual way, waiting for what the window system still owes it; then the
+// process ends by the signal, as its parent expects. A signal the caller
+// ignores stays ignored.
+class TEndingSignals {
+public:
+    // From here on, such a signal runs `end` from the event loop.
+    explicit TEndingSignals(std::function<void()> end);
+    ~TEndingSignals();
+    TEndingSignals(const TEndingSignals&) = delete;
+    TEndingSignals& operator=(const TEndingSignals&) = delete;
+
+    // The signal that came, or 0.
+    int Received() const;
+    // Ends the process by the signal that came, as its default action does.
+    [[noreturn]] void EndByIt() const;
+};
