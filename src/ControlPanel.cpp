@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
+#include "runtime/Tabulated.h"
 
 TControl_Panel* Control_Panel = nullptr;
 
@@ -133,17 +134,21 @@ void TControl_Panel::Construction(TObject*)
     // noise where the pixel is background, plain cyan where it is lettering.
     // No events are handled while the pass runs, so the client size cannot
     // change under it.
+    // The ramp's terms depend on the row only or on the column only, so
+    // each is worked out once: down at the start of its row (where the
+    // row's first pixel would), across once per column.
     const Extended CW = Draw2D->ClientWidth();
     const Extended CH = Draw2D->ClientHeight();
+    TTabulated<Extended> horizontal;
+    horizontal.Fill(W, [CW](std::int32_t j) { return RampAcross(j, CW); });
     TPixelPos P;
     for (std::int32_t i = 0; i < H; ++i) {
         if (i % DrawRepaints::kEveryRows == 0)
             image.Repaint();
+        const Extended vertical = RampDown(i, CH);
         for (std::int32_t j = 0; j < W; ++j) {
             P = {j, i};
-            const Extended vertical = RampDown(i, CH);
-            const Extended horizontal = RampAcross(j, CW);
-            Draw2D->Level = RampLevel(vertical, horizontal);
+            Draw2D->Level = RampLevel(vertical, horizontal[j]);
             Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
             if (Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0) {
                 Draw2D->Level = NoisyLevel(Random(), Draw2D->Level);
@@ -170,20 +175,26 @@ void TControl_Panel::Construction(TObject*)
     Draw2D->BuildProjection(Draw2D->WorkPoint, M);
 
     // 5. Shadow pass: a background pixel is darkened to seven tenths when
-    // the matrix carries it onto a letter pixel.
-    const auto CastShadow = [&M, &image, W, H] {
+    // the matrix carries it onto a letter pixel. A pixel's world point is
+    // the world x of its column and the world y of its row: the mapping is
+    // worked out once per column and once per row, and so is each part of
+    // the product with M that depends on only one of them.
+    Draw2D->TabulateWorld();
+    Draw2D->PrepareTransform(M);
+    const auto CastShadow = [&image, W, H] {
         TPixelPos P;
         TPixelPos Q;
         for (std::int32_t i = 0; i < H; ++i) {
             if (i % DrawRepaints::kEveryRows == 0)
                 image.Repaint();
+            Draw2D->TransformRow(i);
             for (std::int32_t j = 0; j < W; ++j) {
                 P = {j, i};
                 Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 if (!IsBackgroundPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue))
                     continue;
-                Draw2D->WorkPoint = {Draw2D->WorldX(j), Draw2D->WorldY(i), 1};
-                Draw2D->MultiplyVector(Draw2D->WorkPoint, M, Draw2D->MappedPoint);
+                Draw2D->WorkPoint = {Draw2D->ColumnWorldX[j], Draw2D->RowWorldY[i], 1};
+                Draw2D->TransformPixel(j, Draw2D->MappedPoint);
                 Q = {Draw2D->ScreenX(Draw2D->MappedPoint.x), Draw2D->ScreenY(Draw2D->MappedPoint.y)};
                 if (!(0 < Q.X && Q.X < W))
                     continue;

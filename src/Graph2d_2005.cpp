@@ -1,5 +1,8 @@
 #include "Graph2d_2005.h"
 
+#include <algorithm>
+#include <bit>
+
 TDraw2D* Draw2D = nullptr;
 
 TDraw2D::TDraw2D()
@@ -56,6 +59,57 @@ void TDraw2D::SetWorldWindow(double Left, double Right, double Bottom, double To
     ScaleY = StoreDouble(Divide(H, Extended(Top) - Bottom));
     ShiftX = StoreDouble(-Extended(Left) * ScaleX);
     ShiftY = StoreDouble(Extended(Top) * ScaleY);
+}
+
+void TDraw2D::TabulateWorld()
+{
+    ColumnWorldX.Fill(Image1.Width(), [this](std::int32_t j) { return WorldX(j); });
+    RowWorldY.Fill(Image1.Height(), [this](std::int32_t i) { return WorldY(i); });
+}
+
+void TDraw2D::PrepareTransform(const TMatrix3& M)
+{
+    prepared_ = M;
+    rowPrepared_ = false;
+    const std::int32_t columns = Image1.Width();
+    for (int c = 0; c < 3; ++c) {
+        TPreparedCoordinate& coordinate = coordinates_[c];
+        const double across = M.M[0][c];
+        coordinate.columnTerm.Fill(columns, [this, across](std::int32_t j) {
+            return StoreDouble(Extended(0) + Extended(ColumnWorldX[j]) * across);
+        });
+        coordinate.constantTerm.Set(Extended(1) * M.M[2][c]);
+        // Compared bit for bit: +0 and -0 are different terms.
+        const std::vector<double>& terms = coordinate.columnTerm.Values();
+        coordinate.sameInEveryColumn
+            = !terms.empty() && std::all_of(terms.begin(), terms.end(), [&terms](double term) {
+                  return std::bit_cast<std::uint64_t>(term) == std::bit_cast<std::uint64_t>(terms.front());
+              });
+        coordinate.everyColumn = coordinate.sameInEveryColumn ? terms.front() : 0;
+    }
+}
+
+// An error here is left for the pixels to meet: in a row without a
+// background pixel the Draw never asks for these values.
+void TDraw2D::TransformRow(std::int32_t i)
+{
+    row_ = i;
+    rowPrepared_ = false;
+    for (TPreparedCoordinate& coordinate : coordinates_)
+        coordinate.wholeInRow = false;
+    try {
+        const double y = RowWorldY[i];
+        for (int c = 0; c < 3; ++c)
+            coordinates_[c].rowTerm.Set(Extended(y) * prepared_.M[1][c]);
+        rowPrepared_ = true;
+        for (TPreparedCoordinate& coordinate : coordinates_)
+            if (coordinate.sameInEveryColumn) {
+                coordinate.whole
+                    = coordinate.constantTerm.AddedTo(coordinate.rowTerm.AddedTo(coordinate.everyColumn));
+                coordinate.wholeInRow = true;
+            }
+    } catch (const ERunTimeError&) {
+    }
 }
 
 void TDraw2D::Observed(TPixelAccess access, TPixelPos P) const

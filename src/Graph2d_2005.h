@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/Image.h"
 #include "platform/Panel.h"
 #include "runtime/Arithmetic.h"
+#include "runtime/Tabulated.h"
 
 // A pixel of the image: column X from the left, row Y from the top.
 struct TPixelPos {
@@ -76,9 +78,16 @@ public:
     double WorldX(std::int32_t px) const;
     double WorldY(std::int32_t py) const;
 
+    // The world mapping once per column and once per row, for a pass over
+    // every pixel: ColumnWorldX[j] is WorldX(j) and RowWorldY[i] is
+    // WorldY(i) for the image's columns and rows.
+    TTabulated<double> ColumnWorldX;
+    TTabulated<double> RowWorldY;
+    void TabulateWorld();
+
     // For diagnostics (the renderer's --explain): runs after every PutPixel
-    // with its position, and after every MultiplyVector (with no
-    // position); everything else about the current pixel is in the fields
+    // with its position, and after every MultiplyVector or TransformPixel
+    // (with no position); everything else about the current pixel is in the fields
     // above. GetPixel, the hottest call of a Draw, is not watched.
     enum class TPixelAccess { Put, Transform };
     std::function<void(TPixelAccess access, TPixelPos P)> PixelObserver;
@@ -87,7 +96,55 @@ public:
     void BuildProjection(TVector3 V, TMatrix3& M) const;
     void MultiplyVector(TVector3 V, TMatrix3 M, TVector3& R) const;
 
+    // The same product for every pixel of a pass: R = V x M for the pixel's
+    // world point V = (ColumnWorldX[j], RowWorldY[i], 1), bit for bit what
+    // MultiplyVector gives. Each coordinate of R is a sum of three terms,
+    // x * M[0][c], y * M[1][c] and 1 * M[2][c]: the first is worked out once
+    // per column (PrepareTransform, after TabulateWorld), the second once per
+    // row (TransformRow), and a pixel (TransformPixel) adds only the terms
+    // that are not zero. A coordinate that comes out the same in every
+    // column is worked out once per row. Under the shadow matrix a pixel
+    // costs one addition.
+    void PrepareTransform(const TMatrix3& M);
+    void TransformRow(std::int32_t i);
+    void TransformPixel(std::int32_t j, TVector3& R) const;
+
 private:
+    // A term of a sum of stored doubles, and what adding it does. A zero
+    // term changes nothing, except that +0 turns a sum of -0 into +0 (a
+    // stored sum is -0 where its terms are, or where it underflows from
+    // below): so a -0 term is left out, and a +0 term only clears the sign
+    // of a zero sum.
+    struct TTerm {
+        Extended value = 0;
+        enum { Add, LeaveOut, ClearZeroSign } effect = Add;
+
+        void Set(Extended term);
+        double AddedTo(double sum) const;
+    };
+    // One coordinate c of the prepared product.
+    struct TPreparedCoordinate {
+        // 0 + x * M[0][c], stored, for each column.
+        TTabulated<double> columnTerm;
+        // Whether columnTerm is the same in every column, and its value.
+        bool sameInEveryColumn = false;
+        double everyColumn = 0;
+        // 1 * M[2][c].
+        TTerm constantTerm;
+        // For the current row: y * M[1][c], and the whole coordinate when it
+        // is the same in every column and could be worked out.
+        TTerm rowTerm;
+        bool wholeInRow = false;
+        double whole = 0;
+
+        double At(std::int32_t j) const;
+    };
+    TMatrix3 prepared_;
+    TPreparedCoordinate coordinates_[3];
+    // The current row, and whether its terms could be worked out.
+    std::int32_t row_ = 0;
+    bool rowPrepared_ = false;
+
     // Runs the observer; out of the pixel loops' way.
     [[gnu::cold, gnu::noinline]] void Observed(TPixelAccess access, TPixelPos P) const;
 };
@@ -139,6 +196,38 @@ inline double TDraw2D::WorldX(std::int32_t px) const
 inline double TDraw2D::WorldY(std::int32_t py) const
 {
     return StoreDouble(Divide(Extended(ShiftY) - py, ScaleY));
+}
+
+inline void TDraw2D::TTerm::Set(Extended term)
+{
+    value = term;
+    effect = term != 0 ? Add : std::signbit(double(term)) ? LeaveOut : ClearZeroSign;
+}
+
+inline double TDraw2D::TTerm::AddedTo(double sum) const
+{
+    if (effect == Add)
+        return StoreDouble(sum + value);
+    if (effect == ClearZeroSign)
+        return sum + 0.0;
+    return sum;
+}
+
+inline double TDraw2D::TPreparedCoordinate::At(std::int32_t j) const
+{
+    if (wholeInRow)
+        return whole;
+    return constantTerm.AddedTo(rowTerm.AddedTo(columnTerm[j]));
+}
+
+inline void TDraw2D::TransformPixel(std::int32_t j, TVector3& R) const
+{
+    if (rowPrepared_) [[likely]]
+        R = {coordinates_[0].At(j), coordinates_[1].At(j), coordinates_[2].At(j)};
+    else
+        MultiplyVector({ColumnWorldX[j], RowWorldY[row_], 1}, prepared_, R);
+    if (PixelObserver) [[unlikely]]
+        Observed(TPixelAccess::Transform, {});
 }
 
 // The identity with its middle row replaced by (V.x, V.y, 0): it shears a

@@ -50,6 +50,52 @@ TEST_F(ErrorPaths, ZeroClientHeightInDraw)
     ExpectNextDrawWorks();
 }
 
+// What a pass works out once per column or row, ahead of its pixels, still
+// fails at the first pixel that needs it, after the same repaints.
+TEST_F(ErrorPaths, ValuesWorkedOutAheadFailAtTheirPixel)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int repaintsBefore;
+        std::string error;
+    };
+    const int lastOfComposition = DrawRepaints::Composition(529) - 1;
+    const Case cases[] = {
+        {"no client width: column 0's ramp across is 0 / 0", [] { Draw2D->SetClientWidth(0); },
+            DrawRepaints::kLettering, kInvalid},
+        {"no scale across: world x of column 0",
+            [&] {
+                int repaints = 0;
+                Draw2D->Image1.RepaintObserver = [&, repaints]() mutable {
+                    if (++repaints == lastOfComposition)
+                        Draw2D->ScaleX = 0;
+                };
+            },
+            DrawRepaints::Composition(529), kDivision},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // On a white picture, as the first Draw: pixel (0, 0) is then
+        // background in both passes.
+        Draw2D->FillBackground(255, 255, 255);
+        errors.messages.clear();
+        c.arrange();
+        int repaints = 0;
+        const std::function<void()> arranged = Draw2D->Image1.RepaintObserver;
+        Draw2D->Image1.RepaintObserver = [&] {
+            ++repaints;
+            if (arranged)
+                arranged();
+        };
+        Draw();
+        Draw2D->Image1.RepaintObserver = nullptr;
+        EXPECT_EQ(errors.messages, std::vector<std::string>{c.error});
+        EXPECT_EQ(repaints, c.repaintsBefore);
+        ExpectNextDrawWorks();
+    }
+}
+
 TEST_F(ErrorPaths, ShadowSourceOutsideTheRows)
 {
     // A flat image puts the shadow sources of its rows below its last row;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Graph2d_2005.h"
@@ -182,5 +185,58 @@ TEST_F(Graph2d, IdentityReturnsEveryVectorButNegativeZero)
                 EXPECT_FALSE(std::signbit(component)) << result;
             }
         }
+    }
+}
+
+// A pass's prepared product is, bit for bit and error for error, what
+// MultiplyVector gives each pixel's world point, whatever the matrix: the
+// shadow matrix, a full one, and ones whose terms come out as zeros of
+// either sign, underflow to zero, or overflow.
+TEST_F(Graph2d, PreparedTransformIsMultiplyVectorAtEveryPixel)
+{
+    struct Case {
+        const char* name;
+        TMatrix3 M;
+    };
+    const Case cases[] = {
+        {"shadow", {{{1, 0, 0}, {-0.5, 0.85, 0}, {0, 0, 1}}}},
+        {"full", {{{0.3, -1.7, 2.5}, {1e-3, 0.9, -4}, {7.25, -0.125, 1.5}}}},
+        {"signed zeros", {{{-0.0, 1, 0}, {0, -0.0, 1}, {-0.0, 0, -0.0}}}},
+        {"underflow", {{{1e-320, -1e-320, 1}, {-4e-324, 1e-300, 0}, {0, -0.0, -1e-320}}}},
+        // x * 2^-1074 stores as -0 for x in (-0.5, 0); a +0 term after it
+        // then makes the sum +0.
+        {"underflow to -0", {{{std::numeric_limits<double>::denorm_min(), 0, 0}, {0, 0, 0}, {0, 0, 1}}}},
+        {"overflow", {{{1e308, 1, 0}, {0, -1e308, 0}, {0, 0, 1e308}}}},
+    };
+    draw.SetWorldWindow(kXMin, kXMax, kYMin, kYMax);
+    draw.TabulateWorld();
+    const auto bits = [](const TVector3& v) {
+        return std::to_string(std::bit_cast<std::uint64_t>(v.x)) + " "
+            + std::to_string(std::bit_cast<std::uint64_t>(v.y)) + " "
+            + std::to_string(std::bit_cast<std::uint64_t>(v.w));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw.PrepareTransform(c.M);
+        // Errors are slow to raise: every seventh row of the overflowing one.
+        const bool overflows = std::string(c.name) == "overflow";
+        int errors = 0;
+        for (std::int32_t i = 0; i < 529; i += overflows ? 7 : 1) {
+            draw.TransformRow(i);
+            for (std::int32_t j = 0; j < 658; ++j) {
+                TVector3 expected, prepared;
+                const std::string error = ErrorOf([&] {
+                    draw.MultiplyVector({draw.WorldX(j), draw.WorldY(i), 1}, c.M, expected);
+                });
+                ASSERT_EQ(ErrorOf([&] { draw.TransformPixel(j, prepared); }), error)
+                    << "at " << j << ", " << i;
+                if (!error.empty()) {
+                    ++errors;
+                    continue;
+                }
+                ASSERT_EQ(bits(prepared), bits(expected)) << "at " << j << ", " << i << ": " << prepared;
+            }
+        }
+        EXPECT_EQ(errors > 0, overflows);
     }
 }

@@ -102,9 +102,10 @@ void PixelExplainer::Observe(TDraw2D::TPixelAccess access, TPixelPos at)
                 state != lastRandomState_ ? std::optional(state) : std::nullopt};
         lastRandomState_ = state;
     } else if (phase_ == 2 && access == TDraw2D::TPixelAccess::Transform) {
-        // The pixel's turn: WorkPoint is its world point.
-        if (Draw2D->WorkPoint.x != Draw2D->WorldX(pixel_.X)
-            || Draw2D->WorkPoint.y != Draw2D->WorldY(pixel_.Y))
+        // The pixel's turn: WorkPoint is its world point, from the pass's
+        // tables of world x per column and world y per row.
+        if (Draw2D->WorkPoint.x != Draw2D->ColumnWorldX[pixel_.X]
+            || Draw2D->WorkPoint.y != Draw2D->RowWorldY[pixel_.Y])
             return;
         Shadowed shadowed{Draw2D->WorkPoint, Draw2D->MappedPoint, {}, std::nullopt};
         if (LooksInside(shadowed.mappedPoint))

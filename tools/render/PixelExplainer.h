@@ -8,7 +8,7 @@
 
 // Follows one pixel through a Draw with the numbers the Draw itself used.
 // It watches the image's immediate repaints and the drawing window's
-// PutPixel and MultiplyVector, reads the window's fields (Level, Red,
+// PutPixel and TransformPixel, reads the window's fields (Level, Red,
 // Green, Blue, WorkPoint, MappedPoint), the random generator and the image
 // at those moments, and asks what exists only inside a pass of the same
 // functions the Draw calls (the ramp, the noise, the mapping, the matrix).
