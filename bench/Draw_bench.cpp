@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "ControlPanel.h"
+#include "DrawFloor.h"
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
@@ -189,6 +190,61 @@ void BM_DrawOverTightLoops(benchmark::State& state)
     state.counters["ratio"] = drawSeconds / tightSeconds;
 }
 BENCHMARK(BM_DrawOverTightLoops)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The picture as it is now, as an RGB array.
+RgbImage Picture()
+{
+    RgbImage picture{658, 529, std::vector<std::uint8_t>(3 * kPixels)};
+    for (int y = 0; y < 529; ++y)
+        for (int x = 0; x < 658; ++x) {
+            const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
+            std::uint8_t* q = picture.At(x, y);
+            q[0] = p[2], q[1] = p[1], q[2] = p[0];
+        }
+    return picture;
+}
+
+// A whole Draw against its floor (DrawFloor.h), alternately, in CPU time of
+// this thread; the floor must make the Draw's picture byte for byte.
+void BM_DrawOverFloor(benchmark::State& state)
+{
+    const RgbImage lettering = LetteringStage();
+    ResetPicture();
+    Control_Panel->Button1.Click();
+    Application->ProcessMessages();
+    RgbImage floor = lettering;
+    TRandomGenerator floorRandom;
+    FloorComposition(floor, 658, 529, floorRandom);
+    FloorShadow(floor, -0.5, 0.85);
+    if (floor.rgb != Picture().rgb) {
+        state.SkipWithError("the floor's picture is not the Draw's");
+        return;
+    }
+    double drawSeconds = 0, floorSeconds = 0;
+    for (auto _ : state) {
+        ResetPicture();
+        const double drawStart = ThreadCpuSeconds();
+        Control_Panel->Button1.Click();
+        const double drawStop = ThreadCpuSeconds();
+        Application->ProcessMessages();
+
+        RgbImage image = lettering;
+        TRandomGenerator random;
+        const double floorStart = ThreadCpuSeconds();
+        FloorComposition(image, 658, 529, random);
+        FloorShadow(image, -0.5, 0.85);
+        benchmark::DoNotOptimize(image.rgb.data());
+        const double floorStop = ThreadCpuSeconds();
+
+        drawSeconds += drawStop - drawStart;
+        floorSeconds += floorStop - floorStart;
+        state.SetIterationTime(drawStop - drawStart + floorStop - floorStart);
+    }
+    state.counters["draw_ms"] = 1e3 * drawSeconds / double(state.iterations());
+    state.counters["floor_ms"] = 1e3 * floorSeconds / double(state.iterations());
+    state.counters["ratio"] = drawSeconds / floorSeconds;
+}
+BENCHMARK(BM_DrawOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "EndingSignals.h"
+#include "Font.h"
 #include "Image.h"
 #include "QtBridge.h"
 #include "StartUp.h"
@@ -51,13 +53,30 @@ void TApplication::Initialize(int& argc, char** argv, int failureStatus, const s
     // program prints (as the renderer's) keep the point in every locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The default font names a family alias ("Sans Serif"); Qt would match
+    // it against every installed family, and its fallbacks too, for each
+    // size asked. The installed face it stands for is found once.
+    QFont standard = QApplication::font();
+    if (const std::string face = ResolvedFace(FromQString(standard.family())); !face.empty()) {
+        standard.setFamilies({ToQString(face)});
+        QApplication::setFont(standard);
+    }
 }
 
 void TApplication::SetDesktopId(const std::string& id)
 {
     // Desktops match the windows with the installed menu entry and icon.
     QGuiApplication::setDesktopFileName(ToQString(id));
-    QApplication::setWindowIcon(QIcon::fromTheme(ToQString(id)));
+    // The windows' own icon is the program's copy, built in: looking it up
+    // in the icon themes walks every theme's folders when the program is
+    // not installed, and finds the same picture when it is.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(size).arg(ToQString(id));
+        if (QFile::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon.isNull() ? QIcon::fromTheme(ToQString(id)) : icon);
 }
 
 void TApplication::FormConstructed(std::unique_ptr<TForm> form)

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPalette>
 
 #include <cmath>
@@ -18,11 +19,52 @@ TColor WindowTextColor()
 
 std::string InstalledFace(const std::string& name)
 {
-    const QString wanted = ToQString(name);
-    for (const QString& family : QFontDatabase::families())
-        if (family.compare(wanted, Qt::CaseInsensitive) == 0)
-            return FromQString(family);
-    return {};
+    // Qt's database is filled once per process, so its families are read
+    // once: with thousands installed, listing them costs more than a Draw.
+    // Qt lists fontconfig's generic aliases among them; no face is
+    // installed under those names.
+    static const QHash<QString, QString> installed = [] {
+        QHash<QString, QString> families;
+        for (const QString& family : QFontDatabase::families())
+            families.insert(family.toCaseFolded(), family);
+        for (const char* alias : {"Serif", "Sans Serif", "Monospace"})
+            families.remove(QString(alias).toCaseFolded());
+        return families;
+    }();
+    return FromQString(installed.value(ToQString(name).toCaseFolded()));
+}
+
+std::string ResolvedFace(const std::string& name)
+{
+    static QHash<QString, std::string> resolved;
+    const QString key = ToQString(name);
+    if (const auto found = resolved.constFind(key); found != resolved.constEnd())
+        return *found;
+    std::string face = InstalledFace(name);
+    if (!face.empty()) {
+        resolved.insert(key, face);
+        return face;
+    }
+    // Fontconfig's best match for the name, as Qt's own fallback would find
+    // it, but asked once: Qt would go through the fallbacks family by
+    // family, each against every installed family.
+    const QByteArray family = key.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* matched = nullptr;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
+        face = InstalledFace(reinterpret_cast<const char*>(matched));
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    if (face.empty())
+        face = InstalledFace(kFallbackFace);
+    resolved.insert(key, face);
+    return face;
 }
 
 std::string FaceFile(const QFont& font)
@@ -61,11 +103,17 @@ qreal CellPerEm(const QFont& face)
 QFont MakeQFont(const TFont& font)
 {
     QFont result;
-    // A symbol face draws in its own encoding; a stand-in symbol face would
-    // show other signs for the same text, so a missing one falls back to
-    // the default face instead.
-    if (font.Charset != SYMBOL_CHARSET || QFontDatabase::hasFamily(ToQString(font.Name)))
-        result.setFamilies({ToQString(font.Name)});
+    // Qt is only ever asked for an installed face: it would match a name
+    // that is not installed against every family, and its fallbacks too,
+    // for each font made. A symbol face draws in its own encoding; a
+    // stand-in symbol face would show other signs for the same text, so a
+    // missing one falls back to the default face instead.
+    const bool installed = !InstalledFace(font.Name).empty();
+    const std::string face = font.Charset != SYMBOL_CHARSET || installed
+        ? ResolvedFace(font.Name)
+        : ResolvedFace(FromQString(QGuiApplication::font().family()));
+    if (!face.empty())
+        result.setFamilies({ToQString(face)});
     result.setBold(font.Style & fsBold);
     result.setItalic(font.Style & fsItalic);
     result.setUnderline(font.Style & fsUnderline);

@@ -50,3 +50,8 @@ inline constexpr const char* kFallbackFace = "DejaVu Sans";
 // as the font database spells it; empty when no such face is installed.
 // Substitutes are not considered.
 std::string InstalledFace(const std::string& name);
+
+// The installed face a font of this name is made in: the face itself where
+// it is installed, else the one fontconfig matches to the name, else the
+// fallback face; worked out once per name.
+std::string ResolvedFace(const std::string& name);

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -89,4 +91,16 @@ TEST_F(ApplicationTest, ClosingTheMainWindowEndsOtherWindowsOnlyHide)
 
     WidgetOf(*main)->close();
     EXPECT_TRUE(Application->Terminated());
+}
+
+// The windows' icon is the program's own copy, in every size the menu entry
+// has, whether or not the program is installed (here it is not): no icon
+// theme is searched for it.
+TEST_F(ApplicationTest, WindowIconIsTheProgramsOwnCopy)
+{
+    Application->SetDesktopId("org.shadedlettering.ShadedLettering");
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }

@@ -1,0 +1,60 @@
+#include "DrawFloor.h"
+
+#include <vector>
+
+#include "runtime/Arithmetic.h"
+
+void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random)
+{
+    std::vector<Extended> across(std::size_t(image.width));
+    for (int j = 0; j < image.width; ++j)
+        across[std::size_t(j)] = 0.5_ext - Divide(j * 0.5_ext, clientWidth);
+    for (int i = 0; i < image.height; ++i) {
+        const Extended down = Divide(i * 0.5_ext, clientHeight);
+        std::uint8_t* pixel = image.At(0, i);
+        for (int j = 0; j < image.width; ++j, pixel += 3) {
+            double level = StoreDouble((down + across[std::size_t(j)]) * 200 + 55);
+            if (pixel[0] > 0 && pixel[1] > 0 && pixel[2] > 0) {
+                level = StoreDouble(random.Next() * 26 + level - 13);
+                level = level < 0 ? 0 : level > 255 ? 255 : level;
+                pixel[0] = pixel[1] = TruncByte(Extended(level));
+                pixel[2] = 0;
+            } else {
+                pixel[0] = 0;
+                pixel[1] = pixel[2] = TruncByte(0.8_ext * level);
+            }
+        }
+    }
+}
+
+void FloorShadow(RgbImage& image, double shear, double squash)
+{
+    const int W = image.width;
+    const int H = image.height;
+    const double yMin = StoreDouble(Extended(4.5) - Divide(Extended(6) * H, W));
+    const double scaleX = StoreDouble(Divide(W, 6));
+    const double scaleY = StoreDouble(Divide(H, Extended(4.5) - yMin));
+    const double shiftX = StoreDouble(Extended(2) * scaleX);
+    const double shiftY = StoreDouble(Extended(4.5) * scaleY);
+    std::vector<double> worldX(static_cast<std::size_t>(W));
+    for (int j = 0; j < W; ++j)
+        worldX[std::size_t(j)] = StoreDouble(Divide(j - Extended(shiftX), scaleX));
+    for (int i = 0; i < H; ++i) {
+        const double y = StoreDouble(Divide(shiftY - Extended(i), scaleY));
+        // (x, y, 1) x (1 0 0 / shear squash 0 / 0 0 1): the source row
+        // depends on the row alone, its column on one addition.
+        const Extended shearTerm = Extended(y) * shear;
+        const int qy = Round(Extended(shiftY) - Extended(scaleY) * StoreDouble(Extended(y) * squash));
+        std::uint8_t* pixel = image.At(0, i);
+        for (int j = 0; j < W; ++j, pixel += 3) {
+            if (pixel[2] != 0)
+                continue;
+            const double x = StoreDouble(worldX[std::size_t(j)] + shearTerm);
+            const int qx = Round(Extended(scaleX) * x + shiftX);
+            if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
+                continue;
+            for (int channel = 0; channel < 3; ++channel)
+                pixel[channel] = TruncByte(0.7_ext * pixel[channel]);
+        }
+    }
+}
