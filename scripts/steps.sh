@@ -76,8 +76,7 @@ build_release() {
   use_build "$build"
   "$root/scripts/install-deps" run
   quiet_step "Configuring the build (CMake, Release) in $build" "$logs/run-configure.log" \
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DSHADED_LETTERING_TESTS=OFF -DSHADED_LETTERING_BENCH=OFF
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
   shown_step "Building the program and the renderer" "$logs/run-build.log" \
     cmake --build "$build" -j"$(nproc)" --target shaded-lettering shaded-lettering-render
 }
