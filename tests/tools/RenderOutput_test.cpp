@@ -186,21 +186,17 @@ TEST_F(Renderer, ShowWritesThePictureWhenTheDisplayIsLost)
 {
     if (std::string(SHADED_LETTERING_EMULATOR) != "")
         GTEST_SKIP() << "an X server of this machine's own is started for it";
-    // A display of the test's own, away from the numbers other servers
-    // take first, and from any a killed server has left a trace of.
-    int free = 400;
-    while (fs::exists("/tmp/.X" + std::to_string(free) + "-lock")
-        || fs::exists("/tmp/.X11-unix/X" + std::to_string(free)))
-        ++free;
+    // A display of the test's own: Xvfb takes the first number free, which
+    // it alone can tell (a server in another mount namespace, as a build
+    // root's host, leaves no lock file here but holds the number).
     int displayNumber[2];
     ASSERT_EQ(pipe(displayNumber), 0);
     const pid_t server = fork();
     if (server == 0) {
         close(displayNumber[0]);
-        const std::string display = ":" + std::to_string(free);
         const std::string descriptor = std::to_string(displayNumber[1]);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", descriptor.c_str(), "-screen", "0",
-            "1280x1024x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", descriptor.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+            "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(displayNumber[1]);
@@ -210,7 +206,8 @@ TEST_F(Renderer, ShowWritesThePictureWhenTheDisplayIsLost)
     for (char byte = 0; number.find('\n') == std::string::npos && read(displayNumber[0], &byte, 1) == 1;)
         number += byte;
     close(displayNumber[0]);
-    ASSERT_EQ(number, std::to_string(free) + "\n") << "Xvfb did not start";
+    ASSERT_TRUE(number.size() > 1 && number.back() == '\n') << "Xvfb did not start";
+    const int free = std::stoi(number);
     // It has named its display; it is up once its socket takes a connection.
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
