@@ -31,11 +31,7 @@ void FloorShadow(RgbImage& image, double shear, double squash)
 {
     const int W = image.width;
     const int H = image.height;
-    const double yMin = StoreDouble(Extended(4.5) - Divide(Extended(6) * H, W));
-    const double scaleX = StoreDouble(Divide(W, 6));
-    const double scaleY = StoreDouble(Divide(H, Extended(4.5) - yMin));
-    const double shiftX = StoreDouble(Extended(2) * scaleX);
-    const double shiftY = StoreDouble(Extended(4.5) * scaleY);
+    const auto [scaleX, scaleY, shiftX, shiftY] = PictureWorldWindow(W, H);
     std::vector<double> worldX(static_cast<std::size_t>(W));
     for (int j = 0; j < W; ++j)
         worldX[std::size_t(j)] = StoreDouble(Divide(j - Extended(shiftX), scaleX));

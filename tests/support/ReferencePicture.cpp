@@ -26,16 +26,19 @@ void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TR
     }
 }
 
+PictureMapping PictureWorldWindow(int W, int H)
+{
+    const double yMin = StoreDouble(Extended(4.5) - Divide(Extended(6) * H, W));
+    const double scaleX = StoreDouble(Divide(W, 6));
+    const double scaleY = StoreDouble(Divide(H, Extended(4.5) - yMin));
+    return {scaleX, scaleY, StoreDouble(Extended(2) * scaleX), StoreDouble(Extended(4.5) * scaleY)};
+}
+
 void ReferenceShadow(RgbImage& image, double shear, double squash)
 {
     const int W = image.width;
     const int H = image.height;
-    // The picture's world window: x from -2 to 4, y up to 4.5, square pixels.
-    const double yMin = StoreDouble(Extended(4.5) - Divide(Extended(6) * H, W));
-    const double scaleX = StoreDouble(Divide(W, 6));
-    const double scaleY = StoreDouble(Divide(H, Extended(4.5) - yMin));
-    const double shiftX = StoreDouble(Extended(2) * scaleX);
-    const double shiftY = StoreDouble(Extended(4.5) * scaleY);
+    const auto [scaleX, scaleY, shiftX, shiftY] = PictureWorldWindow(W, H);
     // Shear across by `shear` times the height, scale the height by `squash`.
     const double matrix[3][3] = {{1, 0, 0}, {shear, squash, 0}, {0, 0, 1}};
 

@@ -20,6 +20,14 @@ struct RgbImage {
 // Ramp with noise on the background, plain cyan ramp on the lettering.
 void ReferenceComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random);
 
+// The picture's world window on an image W x H: x from -2 to 4, y up to
+// 4.5, square pixels; the mapping's scales and shifts as the Draw stores
+// them.
+struct PictureMapping {
+    double scaleX, scaleY, shiftX, shiftY;
+};
+PictureMapping PictureWorldWindow(int W, int H);
+
 // Darkens each background pixel whose shadow source is a letter pixel. The
 // shadow matrix is the identity with its middle row (shear, squash, 0); it
 // arrives at run time, as the program builds it, so that the compiler cannot
