@@ -24,6 +24,11 @@ if(SHADED_LETTERING_SYSROOT)
   string(APPEND sysroot_libraries :${SHADED_LETTERING_SYSROOT}/lib/${CMAKE_LIBRARY_ARCHITECTURE})
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${sysroot_libraries}")
   set(cross_emulator ${cross_emulator} -L ${SHADED_LETTERING_SYSROOT})
+  # The folder holds the target's own Qt tools too, which cannot run here:
+  # Qt's build tools are taken from the host's Qt.
+  execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH OUTPUT_VARIABLE host_multiarch
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(Qt6CoreTools_DIR /usr/lib/${host_multiarch}/cmake/Qt6CoreTools CACHE PATH "The host's Qt build tools")
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
