@@ -28,7 +28,7 @@ if(SHADED_LETTERING_SYSROOT)
   # Qt's build tools are taken from the host's Qt.
   execute_process(COMMAND dpkg-architecture -qDEB_BUILD_MULTIARCH OUTPUT_VARIABLE host_multiarch
     OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(Qt6CoreTools_DIR /usr/lib/${host_multiarch}/cmake/Qt6CoreTools CACHE PATH "The host's Qt build tools")
+  set(Qt6CoreTools_DIR /usr/lib/${host_multiarch}/cmake/Qt6CoreTools CACHE PATH "The host's Qt build tools" FORCE)
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
