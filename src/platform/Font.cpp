@@ -17,6 +17,33 @@ TColor WindowTextColor()
     return FromQColor(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
 }
 
+namespace {
+
+// A property (FC_FAMILY, FC_FILE) of fontconfig's best match for a family in
+// a weight and slant, asked as Qt asks; empty when there is no match.
+std::string FontconfigMatch(const QString& family, bool bold, bool italic, const char* property)
+{
+    const QByteArray name = family.toUtf8();
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string value;
+    FcChar8* found = nullptr;
+    if (match && FcPatternGetString(match, property, 0, &found) == FcResultMatch)
+        value = reinterpret_cast<const char*>(found);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return value;
+}
+
+} // namespace
+
 std::string InstalledFace(const std::string& name)
 {
     // Qt's database is filled once per process, so its families are read
@@ -41,26 +68,11 @@ std::string ResolvedFace(const std::string& name)
     if (const auto found = resolved.constFind(key); found != resolved.constEnd())
         return *found;
     std::string face = InstalledFace(name);
-    if (!face.empty()) {
-        resolved.insert(key, face);
-        return face;
-    }
     // Fontconfig's best match for the name, as Qt's own fallback would find
     // it, but asked once: Qt would go through the fallbacks family by
     // family, each against every installed family.
-    const QByteArray family = key.toUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* matched = nullptr;
-    if (match && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch)
-        face = InstalledFace(reinterpret_cast<const char*>(matched));
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
+    if (face.empty())
+        face = InstalledFace(FontconfigMatch(key, false, false, FC_FAMILY));
     if (face.empty())
         face = InstalledFace(kFallbackFace);
     resolved.insert(key, face);
@@ -69,23 +81,9 @@ std::string ResolvedFace(const std::string& name)
 
 std::string FaceFile(const QFont& font)
 {
-    const QByteArray family = font.families().value(0, font.family()).toUtf8();
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, font.bold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, font.italic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::string file = family.toStdString();
-    FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
-        file = reinterpret_cast<const char*>(path);
-    if (match)
-        FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
-    return file;
+    const QString family = font.families().value(0, font.family());
+    const std::string file = FontconfigMatch(family, font.bold(), font.italic(), FC_FILE);
+    return file.empty() ? FromQString(family) : file;
 }
 
 namespace {

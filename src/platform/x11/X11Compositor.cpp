@@ -21,7 +21,7 @@ namespace {
 struct Question {
     Window requestor = XCB_WINDOW_NONE;
     std::vector<std::function<void()>> waiting;
-    QTimer* deadline = nullptr; // active while the waiting wait
+    QTimer* deadline = nullptr; // active while callers wait for an answer
     // Questions asked and not answered yet, those given up on included: a
     // late answer still comes to the requestor.
     int unanswered = 0;
