@@ -20,24 +20,101 @@ fail() {
   exit 1
 }
 
+# unlocked COMMAND...: runs COMMAND without the build folder's lock, so
+# that a daemon it leaves behind (a test's, or one a package starts) never
+# holds the lock after this script has ended.
+unlocked() {
+  if [ -n "${build_lock:-}" ]; then
+    "$@" {build_lock}>&-
+  else
+    "$@"
+  fi
+}
+
+# A step that has shown nothing for this many seconds says it is still at
+# work, so that no step is silent for long.
+quiet_limit=15
+
+# relay LOG FILTER: copies its input to LOG line by line as it comes, and
+# hands each line to the function FILTER, which prints what the user sees of
+# it. After quiet_limit seconds without a line it says how long the step has
+# taken.
+relay() {
+  local log="$1" filter="$2" line="" pending="" start=$SECONDS status
+  : >"$log"
+  while :; do
+    if IFS= read -r -t "$quiet_limit" line; then
+      line="$pending$line" pending=""
+    else
+      status=$?
+      if ((status > 128)); then
+        # Timed out: what came of an unfinished line is kept for the next read.
+        pending+="$line"
+        printf '    ... still at work after %d s\n' $((SECONDS - start))
+        continue
+      fi
+      line="$pending$line"
+      [ -n "$line" ] || break
+    fi
+    printf '%s\n' "$line" >>"$log"
+    "$filter" "$line"
+  done
+}
+
+show_line() { printf '%s\n' "$1"; }
+hide_line() { :; }
+
+# run_step NAME LOG FILTER COMMAND...: says NAME, runs COMMAND with its output
+# relayed to LOG through FILTER, and ends the script with the failure line
+# if it fails.
+run_step() {
+  local name="$1" log="$2" filter="$3"
+  shift 3
+  say "$name"
+  # Tested by `if`, so that errexit does not end the script on the failed
+  # pipeline before the failure line is printed.
+  if ! unlocked "$@" 2>&1 </dev/null | relay "$log" "$filter"; then
+    fail "$name" "$log"
+  fi
+}
+
 # quiet_step NAME LOG COMMAND...: the output goes to the log only.
 quiet_step() {
-  local name="$1" log="$2"
-  shift 2
-  say "$name"
-  "$@" >"$log" 2>&1 || fail "$name" "$log"
+  run_step "$1" "$2" hide_line "${@:3}"
 }
 
 # shown_step NAME LOG COMMAND...: the output is shown and kept in the log.
 shown_step() {
-  local name="$1" log="$2"
-  shift 2
-  say "$name"
-  # Tested by `if`, so that errexit does not end the script on the failed
-  # pipeline before the failure line is printed.
-  if ! "$@" 2>&1 | tee "$log"; then
-    fail "$name" "$log"
-  fi
+  run_step "$1" "$2" show_line "${@:3}"
+}
+
+# apt_progress LINE: a relay filter for apt-get's output. About ten lines
+# for the download however many packages come, and as many for unpacking
+# and for setting up; the configuration chatter of each package stays in
+# the log. Another package manager holding the lock (a desktop's automatic
+# updates) is said once.
+total=0 every=1 got=0 unpacked=0 set_up=0 waiting=false
+apt_progress() {
+  local line="$1" words
+  case "$line" in
+    *" upgraded, "*" newly installed, "*)
+      read -ra words <<<"$line"
+      total=$((words[0] + words[2]))
+      every=$(((total + 9) / 10))
+      ((every > 0)) || every=1
+      ;;
+    # apt-get update fetches its lists as Get: lines too, without a total.
+    Get:*)
+      if ((total > 0 && (++got % every == 0 || got == total))); then printf '    downloaded %d of %d\n' "$got" "$total"; fi ;;
+    "Unpacking "*)
+      if ((++unpacked % every == 0 || unpacked == total)); then printf '    unpacked %d of %d\n' "$unpacked" "$total"; fi ;;
+    "Setting up "*)
+      if ((++set_up % every == 0 || set_up == total)); then printf '    set up %d of %d\n' "$set_up" "$total"; fi ;;
+    "Waiting for cache lock: "*)
+      $waiting || say "Waiting for another package manager to finish: ${line#Waiting for cache lock: }"
+      waiting=true
+      ;;
+  esac
 }
 
 # count N WORD: "1 package", "2 packages".
@@ -74,7 +151,7 @@ leave_build() {
 build_release() {
   local build="$root/build/release"
   use_build "$build"
-  "$root/scripts/install-deps" run
+  unlocked "$root/scripts/install-deps" run
   quiet_step "Configuring the build (CMake, Release) in $build" "$logs/run-configure.log" \
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
   shown_step "Building the program and the renderer" "$logs/run-build.log" \

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/UnusedDisplay.h"
+
 namespace {
 
 struct Outcome {
@@ -49,17 +51,19 @@ TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
         std::string firstLine;
         int lines; // 0: not counted (it depends on what is installed)
     };
+    const UnusedDisplay unused;
+    const std::string none = unused.Name();
     std::vector<Case> cases = {
-        {"DISPLAY=:4317", "", "shaded-lettering: cannot open display :4317\n", 1},
+        {"DISPLAY=" + none, "", "shaded-lettering: cannot open display " + none + "\n", 1},
         {"-u DISPLAY -u WAYLAND_DISPLAY", "",
             "shaded-lettering: there is no display to show its windows on (DISPLAY is not set)\n", 2},
         // Qt's own option names the display, whatever DISPLAY says.
-        {"-u DISPLAY", "-display :4317", "shaded-lettering: cannot open display :4317\n", 1},
+        {"-u DISPLAY", "-display " + none, "shaded-lettering: cannot open display " + none + "\n", 1},
         // A Wayland session without XWayland. Where Qt's Wayland platform
         // is installed the program tries it next, which fails here too.
         {"-u DISPLAY WAYLAND_DISPLAY=wayland-4317", "",
             "shaded-lettering: XWayland is not running in this Wayland session (DISPLAY is not set)\n", 0},
-        {"DISPLAY=:4317 QT_QPA_PLATFORM=nosuch", "",
+        {"DISPLAY=" + none + " QT_QPA_PLATFORM=nosuch", "",
             "shaded-lettering: cannot start: the Qt platform plugin \"nosuch\" could not be loaded\n", 1},
     };
     // A screen the display does not have, where the test has a display.

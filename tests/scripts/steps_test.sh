@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The set-up commands' failure path: a failing step, shown or quiet, ends
-# the script at once with a non-zero status and the one line that names the
-# step and its log; a step that succeeds lets the script go on.
+# The set-up commands' steps: a failing step, shown or quiet, ends the
+# script at once with a non-zero status and the one line that names the
+# step and its log; a step that succeeds lets the script go on. A step's
+# lines reach the user as they come, a silent step says it is still at
+# work, and a daemon a step leaves behind does not hold the build folder.
 # Usage: steps_test.sh PATH/TO/steps.sh
 set -u
 steps="$1"
@@ -40,5 +42,38 @@ for kind in shown_step quiet_step; do
   }
   output="$(run "$kind" true)"
   expect "$kind, succeeding" 0 "went on" "$output" $?
+done
+
+# A line reaches the user while the step is still running: the step
+# writes its second line only once the first has been shown.
+shown="$scratch/shown"
+output="$(timeout 60 bash -c 'set -euo pipefail; root="$1"; source "$2"; shown="$3"
+  see() { apt_progress "$1"; [ "$1" != "Get:1 first" ] || touch "$shown"; }
+  run_step "Streaming" "$logs/stream.log" see sh -c "
+    echo \"2 upgraded, 0 newly installed, 0 to remove\"; echo \"Get:1 first\"
+    while [ ! -e \"\$0\" ]; do sleep 0.05; done; echo \"Get:2 second\"" "$shown"' \
+  sh "$scratch" "$steps" "$shown" 2>&1)"
+expect "lines shown as they come" 0 "    downloaded 2 of 2" "$output" $?
+
+# A silent step says it is still at work; a line cut by the wait is kept whole.
+output="$(bash -c 'set -euo pipefail; root="$1"; source "$2"; quiet_limit=1
+  quiet_step "A slow step" "$logs/slow.log" sh -c "printf half; sleep 2.5; echo -way"' sh "$scratch" "$steps" 2>&1)"
+expect "a silent step" 0 "    ... still at work after 1 s" "$output" $?
+grep -qxF "half-way" "$scratch/build/logs/slow.log" || {
+  echo "FAILED: the line cut by the wait was not kept whole:" >&2
+  cat "$scratch/build/logs/slow.log" >&2
+  failures=$((failures + 1))
+}
+
+# A daemon started by a step outlives the script, but not its lock.
+for kind in shown_step quiet_step; do
+  bash -c 'set -euo pipefail; root="$1"; source "$2"; use_build "$root/build/locked"
+    "$3" "Leaving a daemon" "$logs/daemon.log" sh -c "sleep 600 >/dev/null 2>&1 </dev/null & echo \$! >\"\$0\"" "$4"' \
+    sh "$scratch" "$steps" "$kind" "$scratch/daemon.pid" >/dev/null
+  if ! flock -n "$scratch/build/locked.lock" true; then
+    echo "FAILED: $kind: a daemon the step left behind holds the build folder's lock" >&2
+    failures=$((failures + 1))
+  fi
+  kill "$(cat "$scratch/daemon.pid")"
 done
 exit $((failures > 0))

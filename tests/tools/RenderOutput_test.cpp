@@ -17,6 +17,7 @@
 #include <future>
 #include <thread>
 
+#include "../support/UnusedDisplay.h"
 #include "RendererFixture.h"
 
 namespace {
@@ -255,7 +256,9 @@ TEST_F(Renderer, ShowWritesThePictureWhenTheDisplayIsLost)
 
 TEST_F(Renderer, ShowWithoutADisplayIsStatusTwoInOneLine)
 {
-    for (const char* environment : {"-u DISPLAY", "DISPLAY=:4317", "DISPLAY=:4317 QT_QPA_PLATFORM=xcb"}) {
+    const UnusedDisplay unused;
+    for (const std::string& environment : {std::string("-u DISPLAY"), "DISPLAY=" + unused.Name(),
+             "DISPLAY=" + unused.Name() + " QT_QPA_PLATFORM=xcb"}) {
         SCOPED_TRACE(environment);
         const Outcome run = Render("--show " + Path("picture.png"), environment);
         EXPECT_EQ(run.status, 2);

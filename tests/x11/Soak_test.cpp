@@ -46,18 +46,10 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
         const ScreenRect rect = x.Geometry(*panel);
         x.Click(rect.left + button.left + button.width / 2, rect.top + button.top + button.height / 2);
     };
-    // Idle once the program has used no CPU time for a while: every queued
-    // Draw has then run.
+    // Every queued Draw has run once the program has answered a question
+    // sent after the clicks.
     auto waitUntilIdle = [&] {
-        const auto end = Clock::now() + 60s;
-        long last = program.CpuTicks();
-        int quiet = 0;
-        while (quiet < 4 && Clock::now() < end) {
-            std::this_thread::sleep_for(100ms);
-            const long now = program.CpuTicks();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-        }
+        ASSERT_TRUE(x.WaitUntilServed(*panel, 60s)) << "the program did not get through its queued events";
     };
     auto stillFine = [&](const char* after) {
         ASSERT_TRUE(program.Running()) << "the program ended after " << after;
@@ -65,7 +57,7 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     };
 
     auto cancelFont = [&] {
-        waitUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
         press(kFont);
         const auto chooser = x.WaitForWindow(kChooserTitle, 20s);
         ASSERT_TRUE(chooser) << "the font chooser did not appear";
@@ -80,7 +72,7 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
     for (; draws < 2; ++draws)
         press(kDraw);
     ASSERT_NO_FATAL_FAILURE(cancelFont());
-    waitUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
     ASSERT_NO_FATAL_FAILURE(stillFine("two Draws"));
     const long residentAfterTwo = program.ResidentKb();
 
@@ -123,11 +115,12 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
             ASSERT_NO_FATAL_FAILURE(stillFine("moving the control panel"));
             break;
         }
-        if (between(0, 4) == 0)
-            waitUntilIdle();
+        if (between(0, 4) == 0) {
+            ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
+        }
     }
 
-    waitUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(waitUntilIdle());
     ASSERT_NO_FATAL_FAILURE(stillFine("the whole run"));
     const long residentAtEnd = program.ResidentKb();
     std::printf(

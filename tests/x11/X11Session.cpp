@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <sstream>
 #include <thread>
 
@@ -139,6 +140,51 @@ bool X11Session::WaitForFocus(unsigned long window, std::chrono::milliseconds ti
             return false;
         Pause();
     }
+}
+
+bool X11Session::WaitUntilServed(unsigned long window, std::chrono::milliseconds timeout)
+{
+    // A connection of its own hears the answer, sent to the root window, so
+    // that this one's queue keeps only what the other calls expect.
+    XSync(display_, False);
+    Display* listener = XOpenDisplay(DisplayString(display_));
+    if (!listener)
+        return false;
+    const Window root = DefaultRootWindow(listener);
+    // Qt answers to the root window for those that ask for its structure.
+    XSelectInput(listener, root, StructureNotifyMask);
+    static long serial = 0;
+    const long stamp = ++serial;
+    const Atom protocols = XInternAtom(listener, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(listener, "_NET_WM_PING", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(listener, window, False, NoEventMask, &event);
+    XFlush(listener);
+    const auto end = Clock::now() + timeout;
+    bool served = false;
+    while (!served) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            break;
+        if (!XPending(listener)) {
+            pollfd ready{ConnectionNumber(listener), POLLIN, 0};
+            poll(&ready, 1, int(left));
+            continue;
+        }
+        XEvent answer;
+        XNextEvent(listener, &answer);
+        served = answer.type == ClientMessage && answer.xclient.message_type == protocols
+            && Atom(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == stamp;
+    }
+    XCloseDisplay(listener);
+    return served;
 }
 
 ScreenRect X11Session::Geometry(unsigned long window)
@@ -349,23 +395,6 @@ long ChildProcess::ResidentKb() const
         status.ignore(1 << 12, '\n');
     }
     return value;
-}
-
-long ChildProcess::CpuTicks() const
-{
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    // Fields after the command name, which ends at the last ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0, system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            user = std::stol(field);
-        if (i == 15)
-            system = std::stol(field);
-    }
-    return user + system;
 }
 
 std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)

@@ -51,6 +51,11 @@ public:
     bool WaitForFocus(unsigned long window, std::chrono::milliseconds timeout);
     // Whether a mapped top-level window has this title now.
     bool HasWindow(const std::string& title) { return FindWindow(title).has_value(); }
+    // True once the program that owns this top-level window has handled
+    // every event sent to it before this call: it answers a _NET_WM_PING
+    // sent now, in turn after those. A Draw runs within the click's event,
+    // so the clicks sent before have then drawn.
+    bool WaitUntilServed(unsigned long window, std::chrono::milliseconds timeout);
     // True once no mapped top-level window has this title.
     bool WaitUntilGone(const std::string& title, std::chrono::milliseconds timeout);
 
@@ -101,9 +106,8 @@ public:
 
     bool Running();
     pid_t Pid() const { return pid_; }
-    // Resident memory in kB, and CPU time used so far in clock ticks.
+    // Resident memory in kB.
     long ResidentKb() const;
-    long CpuTicks() const;
     // The exit code once it ends within `timeout`; nothing if it doesn't,
     // or if it was killed by a signal (-signal is returned then).
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);

@@ -21,9 +21,27 @@ import sys
 import time
 
 
+def answers(path):
+    """Whether a server listens on a display's socket, in the file system or
+    in the abstract namespace, where X servers listen too."""
+    for address in (path, "\0" + path):
+        probe = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            probe.connect(address)
+            return True
+        except OSError:
+            pass
+        finally:
+            probe.close()
+    return False
+
+
 def listen_on_free_display():
+    """Takes the first display number free, as an X server asked for
+    -displayfd does: by the servers' lock protocol, passing over a number
+    whose socket answers without a lock."""
     os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
-    for number in range(150, 400):
+    for number in range(1, 65535):
         path = f"/tmp/.X11-unix/X{number}"
         lock = f"/tmp/.X{number}-lock"
         try:
@@ -32,6 +50,9 @@ def listen_on_free_display():
             continue
         os.write(fd, f"{os.getpid():10d}\n".encode())
         os.close(fd)
+        if answers(path):
+            os.unlink(lock)
+            continue
         if os.path.exists(path):
             os.unlink(path)
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
