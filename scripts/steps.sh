@@ -37,44 +37,51 @@ quiet_limit=15
 
 # relay LOG FILTER: copies its input to LOG line by line as it comes, and
 # hands each line to the function FILTER, which prints what the user sees of
-# it. After quiet_limit seconds without a line it says how long the step has
-# taken.
+# it and succeeds when it printed something. After quiet_limit seconds with
+# nothing printed it says how long the step has taken.
 relay() {
-  local log="$1" filter="$2" line="" pending="" start=$SECONDS status
-  : >"$log"
+  # Named apart from the filter's variables, which it may read.
+  local relay_log="$1" relay_filter="$2" relay_line="" relay_pending="" relay_start=$SECONDS
+  local relay_shown=$SECONDS relay_wait relay_status
+  : >"$relay_log"
   while :; do
-    if IFS= read -r -t "$quiet_limit" line; then
-      line="$pending$line" pending=""
+    relay_wait=$((quiet_limit - (SECONDS - relay_shown)))
+    ((relay_wait > 0)) || relay_wait=1
+    relay_status=0
+    IFS= read -r -t "$relay_wait" relay_line || relay_status=$?
+    if ((relay_status > 128)); then
+      # Timed out: what came of an unfinished line is kept for the next read.
+      relay_pending+="$relay_line"
     else
-      status=$?
-      if ((status > 128)); then
-        # Timed out: what came of an unfinished line is kept for the next read.
-        pending+="$line"
-        printf '    ... still at work after %d s\n' $((SECONDS - start))
-        continue
-      fi
-      line="$pending$line"
-      [ -n "$line" ] || break
+      relay_line="$relay_pending$relay_line" relay_pending=""
+      ((relay_status == 0)) || [ -n "$relay_line" ] || break
+      printf '%s\n' "$relay_line" >>"$relay_log"
+      ! "$relay_filter" "$relay_line" || relay_shown=$SECONDS
+      # The last line had no newline.
+      ((relay_status == 0)) || break
     fi
-    printf '%s\n' "$line" >>"$log"
-    "$filter" "$line"
+    if ((SECONDS - relay_shown >= quiet_limit)); then
+      printf '    ... still at work after %d s\n' $((SECONDS - relay_start))
+      relay_shown=$SECONDS
+    fi
   done
 }
 
 show_line() { printf '%s\n' "$1"; }
-hide_line() { :; }
+hide_line() { return 1; }
 
 # run_step NAME LOG FILTER COMMAND...: says NAME, runs COMMAND with its output
 # relayed to LOG through FILTER, and ends the script with the failure line
 # if it fails.
 run_step() {
-  local name="$1" log="$2" filter="$3"
+  # Named apart from the caller's variables, which COMMAND may read.
+  local step_name="$1" step_log="$2" step_filter="$3"
   shift 3
-  say "$name"
+  say "$step_name"
   # Tested by `if`, so that errexit does not end the script on the failed
   # pipeline before the failure line is printed.
-  if ! unlocked "$@" 2>&1 </dev/null | relay "$log" "$filter"; then
-    fail "$name" "$log"
+  if ! unlocked "$@" 2>&1 </dev/null | relay "$step_log" "$step_filter"; then
+    fail "$step_name" "$step_log"
   fi
 }
 
@@ -105,16 +112,27 @@ apt_progress() {
       ;;
     # apt-get update fetches its lists as Get: lines too, without a total.
     Get:*)
-      if ((total > 0 && (++got % every == 0 || got == total))); then printf '    downloaded %d of %d\n' "$got" "$total"; fi ;;
+      ((total > 0 && (++got % every == 0 || got == total))) || return 1
+      printf '    downloaded %d of %d\n' "$got" "$total"
+      return
+      ;;
     "Unpacking "*)
-      if ((++unpacked % every == 0 || unpacked == total)); then printf '    unpacked %d of %d\n' "$unpacked" "$total"; fi ;;
+      ((++unpacked % every == 0 || unpacked == total)) || return 1
+      printf '    unpacked %d of %d\n' "$unpacked" "$total"
+      return
+      ;;
     "Setting up "*)
-      if ((++set_up % every == 0 || set_up == total)); then printf '    set up %d of %d\n' "$set_up" "$total"; fi ;;
+      ((++set_up % every == 0 || set_up == total)) || return 1
+      printf '    set up %d of %d\n' "$set_up" "$total"
+      return
+      ;;
     "Waiting for cache lock: "*)
       $waiting || say "Waiting for another package manager to finish: ${line#Waiting for cache lock: }"
       waiting=true
+      return
       ;;
   esac
+  return 1
 }
 
 # count N WORD: "1 package", "2 packages".

@@ -25,14 +25,6 @@ QRect ToQRect(const TRect& rect)
     return QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1));
 }
 
-// The font's own face where it is installed, else the fallback face:
-// never a substitute picked by what else is installed.
-std::string FaceFor(const TFont& font)
-{
-    std::string face = InstalledFace(font.Name);
-    return face.empty() ? InstalledFace(kFallbackFace) : face;
-}
-
 // The Qt font that draws in one face, with no glyph taken from another.
 QFont SingleFaceFont(TFont font, const std::string& face)
 {
@@ -58,7 +50,7 @@ bool HasEveryCharacter(const QFont& font, const QString& text)
 // installed fonts never decide the picture.
 QFont CanvasFont(const TFont& font, const QString& text = {})
 {
-    const QFont own = SingleFaceFont(font, FaceFor(font));
+    const QFont own = SingleFaceFont(font, WritingFace(font.Name));
     if (HasEveryCharacter(own, text))
         return own;
     const std::string fallback = InstalledFace(kFallbackFace);
@@ -183,7 +175,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 
 std::string TCanvas::FontFace() const
 {
-    return FaceFor(Font);
+    return WritingFace(Font.Name);
 }
 
 std::string TCanvas::SubstituteFace() const

@@ -44,12 +44,14 @@ std::string FontconfigMatch(const QString& family, bool bold, bool italic, const
 
 } // namespace
 
-std::string InstalledFace(const std::string& name)
+namespace {
+
+// Qt's database is filled once per process, so its families are read once:
+// with thousands installed, listing them costs more than a Draw. Qt lists
+// fontconfig's generic aliases among them; no face is installed under those
+// names. Keyed by the case-folded name.
+const QHash<QString, QString>& InstalledFamilies()
 {
-    // Qt's database is filled once per process, so its families are read
-    // once: with thousands installed, listing them costs more than a Draw.
-    // Qt lists fontconfig's generic aliases among them; no face is
-    // installed under those names.
     static const QHash<QString, QString> installed = [] {
         QHash<QString, QString> families;
         for (const QString& family : QFontDatabase::families())
@@ -58,7 +60,31 @@ std::string InstalledFace(const std::string& name)
             families.remove(QString(alias).toCaseFolded());
         return families;
     }();
-    return FromQString(installed.value(ToQString(name).toCaseFolded()));
+    return installed;
+}
+
+} // namespace
+
+std::string InstalledFace(const std::string& name)
+{
+    return FromQString(InstalledFamilies().value(ToQString(name).toCaseFolded()));
+}
+
+std::vector<std::string> InstalledFaces()
+{
+    QStringList families = InstalledFamilies().values();
+    families.sort(Qt::CaseInsensitive);
+    std::vector<std::string> faces;
+    faces.reserve(std::size_t(families.size()));
+    for (const QString& family : families)
+        faces.push_back(FromQString(family));
+    return faces;
+}
+
+std::string WritingFace(const std::string& name)
+{
+    const std::string face = InstalledFace(name);
+    return face.empty() ? InstalledFace(kFallbackFace) : face;
 }
 
 std::string ResolvedFace(const std::string& name)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Object.h"
 
@@ -50,6 +51,15 @@ inline constexpr const char* kFallbackFace = "DejaVu Sans";
 // as the font database spells it; empty when no such face is installed.
 // Substitutes are not considered.
 std::string InstalledFace(const std::string& name);
+
+// Every installed face family, sorted without regard to case: what a font
+// chooser offers. Fontconfig's generic aliases are no faces.
+std::vector<std::string> InstalledFaces();
+
+// The face text of this font name is written in: the face itself where it
+// is installed, else the fallback face, never a substitute picked by what
+// else is installed; empty when neither is installed.
+std::string WritingFace(const std::string& name);
 
 // The installed face a font of this name is made in: the face itself where
 // it is installed, else the one fontconfig matches to the name, else the

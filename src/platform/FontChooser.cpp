@@ -200,9 +200,8 @@ private:
 
     void Fill(const TFont& opening)
     {
-        QStringList families = QFontDatabase::families();
-        families.sort(Qt::CaseInsensitive);
-        faceList_->addItems(families);
+        for (const std::string& face : InstalledFaces())
+            faceList_->addItem(ToQString(face));
         // A face that is not installed is shown by the name it was asked for.
         faceEdit_->setText(ToQString(opening.Name));
         SelectFaceInList();
@@ -311,6 +310,10 @@ private:
         TFont font;
         ApplyFontChoice(font, choice, "");
         font.Color = choice.Color;
+        // Shown in the face the lettering would be written in, which for a
+        // name that is not installed is the fallback face.
+        if (const std::string face = WritingFace(font.Name); !face.empty())
+            font.Name = face;
         sample_->setFont(ToQFont(font));
         QPalette palette = sample_->palette();
         palette.setColor(QPalette::WindowText, ToQColor(choice.Color));

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -229,4 +231,29 @@ TEST_F(FontChooserDriven, EmptyFaceOrSizeCannotBeConfirmed)
         Press(QDialogButtonBox::Cancel);
     });
     EXPECT_EQ(Canvas(), startFont);
+}
+
+// The chooser offers installed faces only, and its sample is in the face
+// the lettering is written in: for a listed face that face itself, and for
+// a name typed that is not installed (an alias of fontconfig's among them)
+// the fallback face, as the canvas writes it.
+TEST_F(FontChooserDriven, TheSampleIsInTheFaceTheLetteringIsWrittenIn)
+{
+    PressFont([this] {
+        auto* faces = Part<QListWidget>("faceList");
+        ASSERT_GT(faces->count(), 0);
+        for (int row = 0; row < faces->count(); ++row) {
+            const std::string face = faces->item(row)->text().toStdString();
+            EXPECT_EQ(InstalledFace(face), face) << "listed, but no installed face";
+        }
+        for (const char* name :
+            {"Serif", "Sans Serif", "Monospace", "No Such Face", "DejaVu Serif", "dejavu sans mono"}) {
+            SCOPED_TRACE(name);
+            Part<QLineEdit>("faceEdit")->setText(name);
+            TCanvas& canvas = Draw2D->Image1.Canvas();
+            canvas.Font.Name = name;
+            EXPECT_EQ(QFontInfo(Part<QLabel>("sample")->font()).family().toStdString(), canvas.FontFace());
+        }
+        Press(QDialogButtonBox::Cancel);
+    });
 }

@@ -55,10 +55,20 @@ output="$(timeout 60 bash -c 'set -euo pipefail; root="$1"; source "$2"; shown="
   sh "$scratch" "$steps" "$shown" 2>&1)"
 expect "lines shown as they come" 0 "    downloaded 2 of 2" "$output" $?
 
-# A silent step says it is still at work; a line cut by the wait is kept whole.
+# A quiet step says it is still at work, whether its command is silent or
+# writes only to the log: once a second here, so at least once in the
+# silent 1.5 s and twice in the 4 s of chatter. A line cut by the wait is
+# kept whole.
 output="$(bash -c 'set -euo pipefail; root="$1"; source "$2"; quiet_limit=1
-  quiet_step "A slow step" "$logs/slow.log" sh -c "printf half; sleep 2.5; echo -way"' sh "$scratch" "$steps" 2>&1)"
-expect "a silent step" 0 "    ... still at work after 1 s" "$output" $?
+  quiet_step "A slow step" "$logs/slow.log" sh -c "printf half; sleep 1.5; echo -way
+    for i in \$(seq 40); do echo chatter; sleep 0.1; done"' sh "$scratch" "$steps" 2>&1)"
+status=$?
+expect "a quiet step" 0 "==> A slow step" "$output" "$status"
+if [ "$(grep -c '^    \.\.\. still at work after [0-9]* s$' <<<"$output")" -lt 3 ]; then
+  echo "FAILED: a quiet step did not say it was still at work through its silence and its chatter:" >&2
+  echo "$output" >&2
+  failures=$((failures + 1))
+fi
 grep -qxF "half-way" "$scratch/build/logs/slow.log" || {
   echo "FAILED: the line cut by the wait was not kept whole:" >&2
   cat "$scratch/build/logs/slow.log" >&2
