@@ -17,15 +17,10 @@
 #include "QtBridge.h"
 #include "StartUp.h"
 #include "runtime/Arithmetic.h"
-#include "x11/X11Compositor.h"
 
 namespace {
 
 TApplication TheApplication;
-
-// How long an ending program waits for the window manager's answers (see
-// x11::AwaitAnswers): a manager that has not answered by then is stuck.
-constexpr std::chrono::seconds kAnswersAwaitedAtExit{5};
 
 } // namespace
 
@@ -98,21 +93,8 @@ void TApplication::Run()
         return;
     const TEndingSignals endingSignals([this] { Terminate(); });
     QApplication::exec();
-    LeaveWindowSystem();
     if (endingSignals.Received())
         endingSignals.EndByIt();
-}
-
-// The windows go at once; the connection stays until the window manager
-// has answered what it was asked.
-void TApplication::LeaveWindowSystem()
-{
-    if (!qApp)
-        return;
-    for (const std::unique_ptr<TForm>& form : forms_)
-        form->Hide();
-    QGuiApplication::sync();
-    x11::AwaitAnswers(kAnswersAwaitedAtExit);
 }
 
 void TApplication::Terminate()
@@ -177,7 +159,6 @@ void Abort()
 
 void Halt(int exitCode)
 {
-    Application->LeaveWindowSystem();
     std::fflush(nullptr);
     std::exit(exitCode);
 }

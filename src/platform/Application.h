@@ -41,9 +41,6 @@ public:
     void Run();
     // Ends the message loop; the program then ends with exit code 0.
     void Terminate();
-    // For an ending program: hides every window and lets the window system
-    // finish with it (see x11::AwaitAnswers).
-    void LeaveWindowSystem();
     bool Terminated() const { return terminated_; }
 
     // Handles the events waiting in the queue, then returns.

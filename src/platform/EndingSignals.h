@@ -4,9 +4,10 @@
 
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) end the
 // message loop as closing the main window does, so that the program ends
-// its usual way, waiting for what the window system still owes it; then the
-// process ends by the signal, as its parent expects. A signal the caller
-// ignores stays ignored.
+// its usual way; then the process ends by the signal, as its parent
+// expects. A second such signal before then ends the process at once, by
+// that second signal. A signal the caller ignores stays ignored, and the
+// actions before are given back when the loop no longer listens.
 class TEndingSignals {
 public:
     // From here on, such a signal runs `end` from the event loop.

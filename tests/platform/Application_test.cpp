@@ -3,8 +3,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "platform/Application.h"
 #include "platform/Button.h"
+#include "platform/EndingSignals.h"
 #include "platform/QtBridge.h"
 #include "support/ErrorRecorder.h"
 
@@ -103,4 +107,47 @@ TEST_F(ApplicationTest, WindowIconIsTheProgramsOwnCopy)
     ASSERT_FALSE(icon.isNull());
     for (const int size : {16, 32, 48, 64, 128, 256})
         EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+}
+
+namespace {
+
+void Marker(int)
+{
+}
+
+} // namespace
+
+// A second ending signal, before the loop has ended on the first, ends the
+// process at once, by that signal.
+TEST(EndingSignals, ASecondSignalEndsTheProcessAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const TEndingSignals ending([] {});
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
+}
+
+// What listened before gets its signals back, as it had set them.
+TEST(EndingSignals, ThePreviousActionsAreGivenBack)
+{
+    struct sigaction marker { };
+    marker.sa_handler = Marker;
+    sigemptyset(&marker.sa_mask);
+    struct sigaction before { };
+    ASSERT_EQ(sigaction(SIGHUP, &marker, &before), 0);
+    {
+        const TEndingSignals ending([] {});
+        struct sigaction during { };
+        sigaction(SIGHUP, nullptr, &during);
+        EXPECT_NE(during.sa_handler, Marker);
+    }
+    struct sigaction after { };
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, Marker);
+    sigaction(SIGHUP, &before, nullptr);
 }

@@ -327,17 +327,19 @@ TEST_F(ProgramWindows, ExitEndsTheProgramWithCodeZero)
 }
 
 // After a Draw under a compositor the program asks the window manager a
-// question, answered by an event sent to a window of the program's (the
-// resend after a Draw). mutter ends on such an answer when the window is
-// gone, and the session with it. So a program ended right after a Draw, by
-// Exit or by SIGTERM, hides its windows and stays until the answer has come.
-// Under the stand-in manager that answers only when told (the run that sets
-// SHADED_LETTERING_ANSWERS_WHEN_TOLD).
-void ExpectDrawThenEndingAwaitsTheAnswer(X11Session& x, ChildProcess& program,
+// question (the resend after a Draw). mutter ends, and the session with
+// it, when its answer is sent to a window that is gone; so the question is
+// asked from the root window, and a program ended right after a Draw (by
+// Exit, by closing its drawing window or by SIGTERM) ends at once, under
+// every manager, whether or not it answers (xfwm4's compositor never does),
+// saying how long it took. Under the stand-in manager that answers only
+// when told (the run that sets SHADED_LETTERING_ANSWERS_WHEN_TOLD) the
+// question is still out as it ends, and its answer then reaches a window
+// that exists.
+void ExpectDrawThenEndingEndsAtOnce(X11Session& x, ChildProcess& program, unsigned long panel,
     const std::function<void()>& draw, const std::function<void()>& end, int status)
 {
-    if (!std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD"))
-        GTEST_SKIP() << "only under the stand-in manager that answers when told";
+    const bool standIn = std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD") != nullptr;
     // The stand-in counts over the whole run.
     const auto number = [&x](const char* property, std::size_t index) {
         const std::vector<long> numbers = x.RootNumbers(property);
@@ -347,29 +349,72 @@ void ExpectDrawThenEndingAwaitsTheAnswer(X11Session& x, ChildProcess& program,
     const std::vector<long> answered{
         number("SHADED_LETTERING_ANSWERS", 0) + 1, number("SHADED_LETTERING_ANSWERS", 1)};
     draw();
-    ASSERT_TRUE(WaitFor([&] { return number("SHADED_LETTERING_QUESTIONS", 0) > questions; }, 10s))
-        << "the Draw asked the manager nothing";
+    if (standIn) {
+        ASSERT_TRUE(WaitFor([&] { return number("SHADED_LETTERING_QUESTIONS", 0) > questions; }, 10s))
+            << "the Draw asked the manager nothing";
+    } else {
+        ASSERT_TRUE(x.WaitUntilServed(panel, 10s)) << "the Draw did not end";
+    }
     end();
-    ASSERT_TRUE(x.WaitUntilGone(kDrawingTitle, 10s) && x.WaitUntilGone(kPanelTitle, 10s))
-        << "the windows stayed as the program ended";
-    // Unanswered, the program waits 5 s before it gives the manager up.
-    EXPECT_FALSE(program.WaitForExit(1s)) << "it ended with the manager's answer still to come";
+    ASSERT_TRUE(x.WaitUntilGone(kDrawingTitle, 10s)) << "the drawing window stayed as the program ended";
+    // An ending that waited for the answer would wait its whole deadline
+    // here: the stand-in answers only once the program has ended.
+    const auto gone = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.WaitForExit(3s), std::optional<int>(status)) << "it waited for the manager's answer";
+    std::printf("ended %lld ms after its drawing window\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gone)
+                .count()));
+    if (!standIn)
+        return;
     x.SetRootNumber("SHADED_LETTERING_ANSWER_NOW", 1);
-    EXPECT_EQ(program.WaitForExit(10s), std::optional<int>(status));
-    EXPECT_EQ(x.RootNumbers("SHADED_LETTERING_ANSWERS"), answered)
-        << "answers to a window that existed, and to one gone";
+    EXPECT_TRUE(WaitFor([&] { return x.RootNumbers("SHADED_LETTERING_ANSWERS") == answered; }, 10s))
+        << "the answer went to a window that was gone";
 }
 
-TEST_F(ProgramWindows, ExitRightAfterADrawAwaitsTheManagersAnswer)
+TEST_F(ProgramWindows, ExitRightAfterADrawEndsAtOnce)
 {
-    ExpectDrawThenEndingAwaitsTheAnswer(
-        x, *program, [this] { Press(kDraw); }, [this] { Press(kExit); }, 0);
+    ExpectDrawThenEndingEndsAtOnce(
+        x, *program, panel, [this] { Press(kDraw); }, [this] { Press(kExit); }, 0);
 }
 
-TEST_F(ProgramWindows, SigtermRightAfterADrawAwaitsTheManagersAnswer)
+TEST_F(ProgramWindows, ClosingTheDrawingWindowRightAfterADrawEndsAtOnce)
 {
-    ExpectDrawThenEndingAwaitsTheAnswer(
-        x, *program, [this] { Press(kDraw); }, [this] { kill(program->Pid(), SIGTERM); }, -SIGTERM);
+    ExpectDrawThenEndingEndsAtOnce(
+        x, *program, panel, [this] { Press(kDraw); }, [this] { x.Close(drawing); }, 0);
+}
+
+TEST_F(ProgramWindows, SigtermRightAfterADrawEndsAtOnce)
+{
+    ExpectDrawThenEndingEndsAtOnce(
+        x, *program, panel, [this] { Press(kDraw); }, [this] { kill(program->Pid(), SIGTERM); }, -SIGTERM);
+}
+
+// The renderer's --show asks the same question after its Draw, and ends as
+// soon as it has written the picture; the answer, still to come then,
+// reaches a window that exists.
+TEST(RendererShow, EndsWithItsQuestionOutAndTheAnswerReachesAWindow)
+{
+    if (!std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD"))
+        GTEST_SKIP() << "only under the stand-in manager that answers when told";
+    X11Session x;
+    const auto number = [&x](const char* property, std::size_t index) {
+        const std::vector<long> numbers = x.RootNumbers(property);
+        return numbers.size() > index ? numbers[index] : 0L;
+    };
+    const long questions = number("SHADED_LETTERING_QUESTIONS", 0);
+    const std::vector<long> answered{
+        number("SHADED_LETTERING_ANSWERS", 0) + 1, number("SHADED_LETTERING_ANSWERS", 1)};
+    const std::string path = (std::filesystem::temp_directory_path()
+        / ("shaded-lettering-show-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    ChildProcess renderer({SHADED_LETTERING_RENDERER, "--quiet", "--show", path});
+    EXPECT_EQ(renderer.WaitForExit(60s), std::optional<int>(0));
+    std::filesystem::remove(path);
+    EXPECT_EQ(number("SHADED_LETTERING_QUESTIONS", 0), questions + 1) << "the Draw asked the manager nothing";
+    x.SetRootNumber("SHADED_LETTERING_ANSWER_NOW", 1);
+    EXPECT_TRUE(WaitFor([&] { return x.RootNumbers("SHADED_LETTERING_ANSWERS") == answered; }, 10s))
+        << "the answer went to a window that was gone";
 }
 
 TEST_F(ProgramWindows, ClosingTheDrawingWindowEndsTheProgram)

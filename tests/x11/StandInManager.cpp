@@ -122,14 +122,20 @@ int main(int argc, char** argv)
             xcb_delete_property(connection, screen->root, answerNow);
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, answersAtom,
                 XCB_ATOM_CARDINAL, 32, 2, answers);
+            // As a manager answers: the timestamp written to the property
+            // asked for, on the window that asked, then the event there.
+            const std::uint32_t timestamp = 1;
             for (const xcb_selection_request_event_t& request : held) {
+                if (request.property != XCB_ATOM_NONE)
+                    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, request.requestor,
+                        request.property, XCB_ATOM_INTEGER, 32, 1, &timestamp);
                 xcb_selection_notify_event_t answer{};
                 answer.response_type = XCB_SELECTION_NOTIFY;
                 answer.time = request.time;
                 answer.requestor = request.requestor;
                 answer.selection = request.selection;
                 answer.target = request.target;
-                answer.property = XCB_ATOM_NONE;
+                answer.property = request.property;
                 xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                     reinterpret_cast<const char*>(&answer));
             }

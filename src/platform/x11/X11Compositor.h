@@ -22,16 +22,11 @@ bool CompositorDrawsScreen(Window root);
 // a conversion of its selection WM_S<n> from its event loop, after that
 // flush; so where the manager is also the compositor, it is asked for the
 // selection's timestamp and `then` runs on its answer, or after `timeout`
-// when none comes. Where the compositor is another program, which the
-// manager's answer says nothing of, `then` runs at once.
+// when none comes. The root window asks, so that nothing waits for the
+// answer when the program ends: the answer needs no window of the
+// program's. A manager that has never answered and lets a question time
+// out is not asked again. Where the compositor is another program, which
+// the manager's answer says nothing of, `then` runs at once.
 void AfterCompositorCatchesUp(Window root, std::chrono::milliseconds timeout, std::function<void()> then);
-
-// Handles events but no input until every question asked has been
-// answered, those given up on included, or `timeout` has passed. The
-// manager answers by sending an event to the window that asked; mutter,
-// should that window be gone by then, ends on the X error, and every window
-// of the session with it. So the program waits for the answers before its
-// connection, and its windows, go.
-void AwaitAnswers(std::chrono::milliseconds timeout);
 
 } // namespace x11

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -31,7 +32,7 @@ public:
     }
 
     std::vector<std::weak_ptr<WindowWatch::Entry>> watches;
-    std::map<Window, std::function<void()>> selectionAnswers;
+    std::map<std::pair<Window, Atom>, std::function<void()>> propertyWrites;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -48,19 +49,18 @@ public:
         case XCB_MAP_NOTIFY:
             Report(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window, Change::Other);
             break;
-        case XCB_PROPERTY_NOTIFY:
-            Report(reinterpret_cast<const xcb_property_notify_event_t*>(event)->window, Change::Other);
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->state == XCB_PROPERTY_NEW_VALUE) {
+                const auto found = propertyWrites.find({notify->window, notify->atom});
+                if (found != propertyWrites.end()) {
+                    // A copy: the call may set another.
+                    const std::function<void()> written = found->second;
+                    written();
+                }
+            }
+            Report(notify->window, Change::Other);
             break;
-        case XCB_SELECTION_NOTIFY: {
-            const auto found = selectionAnswers.find(
-                reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor);
-            if (found == selectionAnswers.end())
-                break;
-            const std::function<void()> answered = std::move(found->second);
-            selectionAnswers.erase(found);
-            if (answered)
-                answered();
-            return true;
         }
         default:
             break;
@@ -92,9 +92,9 @@ WindowWatch::WindowWatch(Window window, std::function<void(Change)> changed)
 
 WindowWatch::~WindowWatch() = default;
 
-void OnSelectionNotify(Window requestor, std::function<void()> answered)
+void OnPropertyWritten(Window window, Atom property, std::function<void()> written)
 {
-    EventFilter::Instance().selectionAnswers[requestor] = std::move(answered);
+    EventFilter::Instance().propertyWrites[{window, property}] = std::move(written);
 }
 
 } // namespace x11

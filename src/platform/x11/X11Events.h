@@ -30,8 +30,9 @@ private:
     std::shared_ptr<Entry> entry_;
 };
 
-// Calls `answered` when a SelectionNotify arrives for `requestor`, instead
-// of Qt's own handling; the last call for a window replaces the one before.
-void OnSelectionNotify(Window requestor, std::function<void()> answered);
+// Calls `written` each time a value is written to `property` of `window`
+// (the program must ask for the window's property changes); the last call
+// for a window and property replaces the one before.
+void OnPropertyWritten(Window window, Atom property, std::function<void()> written);
 
 } // namespace x11
