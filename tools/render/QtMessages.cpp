@@ -1,6 +1,8 @@
 #include "QtMessages.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -18,8 +20,11 @@ struct Picture {
 Picture guarded;
 QtMessageHandler previousHandler = nullptr;
 
-// Qt's xcb platform reports a broken connection in this message, on the
-// thread that draws, and then ends the process.
+// Qt's xcb platform reports a broken connection in this message, and then
+// ends the process. The thread that owns the connection, which draws,
+// reports it as it reads its events; Xlib's error handler may report it on
+// another thread, which must not touch the picture while it is drawn: there
+// the report passes on as any other.
 void WriteOnLostDisplay()
 {
     std::fputs("shaded-lettering-render: --show: the display was lost; the picture as it stood is written\n",
@@ -35,7 +40,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& me
 {
     if (message.startsWith(QLatin1String("load glyph failed")))
         return;
-    if (guarded.bitmap && message.startsWith(QLatin1String("The X11 connection broke")))
+    if (guarded.bitmap && message.startsWith(QLatin1String("The X11 connection broke"))
+        && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
         WriteOnLostDisplay();
     if (previousHandler)
         previousHandler(type, context, message);
