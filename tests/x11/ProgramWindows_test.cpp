@@ -124,13 +124,16 @@ protected:
         ASSERT_TRUE(panelFound) << "the control panel did not appear";
         panel = *panelFound;
         // A window manager frames the windows a moment after they appear,
-        // and the program then puts them where the layouts say.
-        const auto end = std::chrono::steady_clock::now() + 5s;
+        // and the program then puts them where the layouts say; on a busy
+        // machine that moment can be long.
+        const auto end = std::chrono::steady_clock::now() + 30s;
         while (!InPlace() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         // A person clicks what the screen shows. A compositing manager shows
         // a window a moment after mapping it, and mutter 48 drops clicks
-        // that come before.
+        // that come before. The pointer, where the last test clicked, would
+        // be on the composed screen but not in the window.
+        x.ParkPointer();
         while (DifferingPixels(x.GrabScreen(panel), x.Grab(panel)) != 0
             && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);

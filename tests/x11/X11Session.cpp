@@ -289,6 +289,13 @@ void X11Session::Click(int x, int y)
     XSync(display_, False);
 }
 
+void X11Session::ParkPointer()
+{
+    const Screen* screen = DefaultScreenOfDisplay(display_);
+    XTestFakeMotionEvent(display_, -1, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1, CurrentTime);
+    XSync(display_, False);
+}
+
 void X11Session::Key(const char* keysym)
 {
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
