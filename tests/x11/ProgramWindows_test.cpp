@@ -125,9 +125,10 @@ protected:
         panel = *panelFound;
         // A window manager frames the windows a moment after they appear,
         // and the program then puts them where the layouts say; on a busy
-        // machine that moment can be long.
+        // machine that moment can be long. A tiling manager puts them in
+        // its tiles instead, which the tests that need them wait for.
         const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!InPlace() && std::chrono::steady_clock::now() < end)
+        while (!std::getenv("SHADED_LETTERING_TILING") && !InPlace() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         // A person clicks what the screen shows. A compositing manager shows
         // a window a moment after mapping it, and mutter 48 drops clicks
