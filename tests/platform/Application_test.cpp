@@ -1,14 +1,18 @@
 #include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/EndingSignals.h"
+#include "platform/Image.h"
 #include "platform/QtBridge.h"
 #include "support/ErrorRecorder.h"
 
@@ -25,6 +29,11 @@ public:
 class PlainForm : public TForm {
 public:
     TButton Button{this};
+};
+
+class ImageForm : public TForm {
+public:
+    TImage Image{this};
 };
 
 class ApplicationTest : public testing::Test {
@@ -65,6 +74,36 @@ TEST_F(ApplicationTest, ErrorsLeavingAClickHandlerEndAtTheEdge)
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(
         errors.messages, (std::vector<std::string>{"Floating point division by zero", "Unknown error"}));
+}
+
+// A mouse button pressed on an image reaches its handler with the button
+// and the pixel, through the widget as from the program, and an error
+// leaving the handler ends at the edge.
+TEST_F(ApplicationTest, MouseButtonsOnAnImageReachItsHandler)
+{
+    ImageForm* form = nullptr;
+    Application->CreateForm(form);
+    form->Image.SetBounds(0, 0, 40, 30);
+    std::vector<std::tuple<TMouseButton, int, int>> pressed;
+    form->Image.OnMouseDown = [&](TObject* sender, TMouseButton button, int x, int y) {
+        EXPECT_EQ(sender, &form->Image);
+        pressed.emplace_back(button, x, y);
+        if (x == 39)
+            throw ERunTimeError("Range check error");
+    };
+    const auto press = [&](Qt::MouseButton button, QPoint at) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, WidgetOf(form->Image)->mapToGlobal(QPointF(at)),
+            button, button, Qt::NoModifier);
+        QApplication::sendEvent(WidgetOf(form->Image), &event);
+    };
+    press(Qt::LeftButton, {3, 5});
+    press(Qt::RightButton, {0, 29});
+    press(Qt::BackButton, {1, 1});
+    form->Image.MouseDown(TMouseButton::mbMiddle, 39, 0);
+    EXPECT_EQ(pressed,
+        (std::vector<std::tuple<TMouseButton, int, int>>{
+            {TMouseButton::mbLeft, 3, 5}, {TMouseButton::mbRight, 0, 29}, {TMouseButton::mbMiddle, 39, 0}}));
+    EXPECT_EQ(errors.messages, std::vector<std::string>{"Range check error"});
 }
 
 TEST_F(ApplicationTest, AbortEndsAHandlerQuietly)
