@@ -1,6 +1,7 @@
 #include "ControlPanel.h"
 
 #include "Graph2d_2005.h"
+#include "LastDraw.h"
 #include "platform/Application.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
@@ -65,7 +66,12 @@ TControl_Panel::TControl_Panel()
     Button1.SetBounds(7, 7, 72, 33);
     Button1.SetCaption("Draw");
     Button1.SetFont(Font());
-    Button1.OnClick = [this](TObject* Sender) { Construction(Sender); };
+    // What the Draw starts from is kept, so that its pixels can be asked
+    // about afterwards.
+    Button1.OnClick = [this](TObject* Sender) {
+        LastDraw.Starting();
+        Construction(Sender);
+    };
 
     Button2.SetBounds(91, 7, 59, 33);
     Button2.SetCaption("Exit");

@@ -13,6 +13,13 @@ TBitmap::TBitmap()
 
 TBitmap::~TBitmap() = default;
 
+void TBitmap::SwapMemory(std::vector<std::uint8_t>& memory)
+{
+    if (memory.size() != pixels_.size())
+        throw ERunTimeError("Range check error");
+    pixels_.swap(memory);
+}
+
 void TBitmap::SetSize(int width, int height)
 {
     width = std::max(width, 0);

@@ -68,6 +68,14 @@ public:
     // For the layer's own painting: the first byte of row 0.
     std::uint8_t* Bits() { return pixels_.data(); }
 
+    // The picture's memory as it lies, rows with their padding: to keep a
+    // copy of the picture.
+    const std::vector<std::uint8_t>& Memory() const { return pixels_; }
+    // Exchanges the picture's memory with `memory`, which must be as large,
+    // without copying and without telling anyone: for a caller that puts
+    // it back before anything is shown.
+    void SwapMemory(std::vector<std::uint8_t>& memory);
+
     // Moves the rows handed out for writing since the last call into `rows`,
     // in the order first handed out; only these can have been written.
     void TakeRowsHandedOut(std::vector<int>& rows);

@@ -102,11 +102,15 @@ x11::Size ShownSize(const QWidget* widget)
 
 int TForm::ClientWidth() const
 {
+    if (reportedClient_)
+        return reportedClient_->first;
     return offScreenWidth_.value_or(ShownSize(WidgetOf(*this)).width);
 }
 
 int TForm::ClientHeight() const
 {
+    if (reportedClient_)
+        return reportedClient_->second;
     return offScreenHeight_.value_or(ShownSize(WidgetOf(*this)).height);
 }
 

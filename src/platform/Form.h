@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Control.h"
 
@@ -26,6 +27,11 @@ public:
     void SetClientWidth(int width);
     void SetClientHeight(int height);
 
+    // While set, ClientWidth and ClientHeight report this size (width,
+    // height) instead of the window's: for running a handler again as it
+    // ran before (the pixel story), whatever the window's size is now.
+    void SetReportedClientSize(std::optional<std::pair<int, int>> size) { reportedClient_ = size; }
+
     // The Tab key moves through these controls in this order.
     void SetTabOrder(std::initializer_list<TControl*> controls);
 
@@ -42,4 +48,5 @@ private:
     // The client sides set off screen; unset, the window's own.
     std::optional<int> offScreenWidth_;
     std::optional<int> offScreenHeight_;
+    std::optional<std::pair<int, int>> reportedClient_;
 };

@@ -110,6 +110,8 @@ void TImage::Repaint()
 {
     if (RepaintObserver)
         RepaintObserver();
+    if (paintingHeld_)
+        return;
     QRegion region = std::exchange(pending_->canvas, QRegion());
     bitmap_.TakeRowsHandedOut(pending_->rows);
     for (int row : pending_->rows)

@@ -40,6 +40,11 @@ public:
     // Presses a mouse button at (X, Y) as the mouse would.
     void MouseDown(TMouseButton Button, int X, int Y);
 
+    // While held, an immediate repaint runs its observer but shows
+    // nothing: for running a handler again off the screen (the pixel
+    // story), which puts the picture back afterwards.
+    void SetPaintingHeld(bool held) { paintingHeld_ = held; }
+
     // For diagnostics and tests: runs at the start of every immediate
     // repaint. It may call Abort to end the handler that asked for the
     // repaint quietly, which stops a Draw at a known step.
@@ -50,6 +55,7 @@ private:
 
     TBitmap bitmap_;
     bool autoSize_ = false;
+    bool paintingHeld_ = false;
     struct PendingChanges;
     std::unique_ptr<PendingChanges> pending_;
 };
