@@ -291,8 +291,11 @@ void X11Session::Click(int x, int y)
 
 void X11Session::ParkPointer()
 {
+    // Not on the screen's edge: there fvwm turns to the next page of its
+    // desktop, and every window is off the screen.
     const Screen* screen = DefaultScreenOfDisplay(display_);
-    XTestFakeMotionEvent(display_, -1, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1, CurrentTime);
+    XTestFakeMotionEvent(
+        display_, -1, WidthOfScreen(screen) * 7 / 8, HeightOfScreen(screen) * 7 / 8, CurrentTime);
     XSync(display_, False);
 }
 

@@ -74,8 +74,8 @@ public:
 
     // A left click at a point of the screen.
     void Click(int x, int y);
-    // Moves the pointer to the screen's bottom right corner, off the windows
-    // the tests look at.
+    // Moves the pointer near the screen's bottom right corner, off the
+    // windows the tests look at.
     void ParkPointer();
     // Presses and releases a key, named as X names its keysyms ("Escape").
     void Key(const char* keysym);
