@@ -2,6 +2,7 @@
 
 #include "Graph2d_2005.h"
 #include "LastDraw.h"
+#include "PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
@@ -116,6 +117,14 @@ void TControl_Panel::SetDrawCaption(TObject*)
     lettering.Name = "Lucida Sans";
     lettering.Color = clBlack;
     lettering.Height = 93; // positive: the whole character cell is 93 pixels high
+    // A left click on the window asks how the pixel under it got its
+    // colour; beyond the picture (a larger tile) the window itself is hit.
+    const TMouseEvent tell = [](TObject*, TMouseButton Button, int X, int Y) {
+        if (Button == TMouseButton::mbLeft)
+            TellPixelStory({X, Y});
+    };
+    Draw2D->Image1.OnMouseDown = tell;
+    Draw2D->OnMouseDown = tell;
     Draw2D->Show();
 }
 

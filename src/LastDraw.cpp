@@ -17,6 +17,7 @@ void TLastDraw::Starting()
     const std::vector<std::uint8_t>& memory = image.Bitmap().Memory();
     picture_.assign(memory.begin(), memory.end());
     width_ = image.Width();
+    stride_ = image.Bitmap().Stride();
     height_ = image.Height();
     randomState_ = RandomGenerator.State;
     font_ = image.Canvas().Font;
@@ -25,18 +26,27 @@ void TLastDraw::Starting()
     ++draws_;
 }
 
-std::string TLastDraw::Story(TPixelPos pixel)
+std::optional<std::array<std::uint8_t, 3>> TLastDraw::Before(TPixelPos pixel) const
+{
+    if (draws_ == 0 || pixel.X < 0 || pixel.Y < 0 || pixel.X >= width_ || pixel.Y >= height_)
+        return std::nullopt;
+    const std::uint8_t* at
+        = picture_.data() + std::size_t(pixel.Y) * std::size_t(stride_) + 3 * std::size_t(pixel.X);
+    return std::array<std::uint8_t, 3>{at[2], at[1], at[0]};
+}
+
+TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
 {
     std::ostringstream text;
     if (draws_ == 0) {
         text << "No Draw has run yet: the picture is still white.\n";
-        return text.str();
+        return {text.str(), std::nullopt};
     }
     TImage& image = Draw2D->Image1;
     if (pixel.X < 0 || pixel.Y < 0 || pixel.X >= width_ || pixel.Y >= height_) {
         text << "(" << pixel.X << ", " << pixel.Y << ") is outside the " << width_ << " x " << height_
              << " picture: the window shows the form's own colour there.\n";
-        return text.str();
+        return {text.str(), std::nullopt};
     }
 
     // What may have changed since the Draw, as it is now, to be put back.
@@ -64,6 +74,7 @@ std::string TLastDraw::Story(TPixelPos pixel)
     }
     explainer.Stop();
     text << explainer.Text();
+    const std::optional<TPixelPos> lookedAt = explainer.PixelLookedAt();
     if (!error.empty())
         text << "the Draw stopped there with the error \"" << error << "\"\n";
 
@@ -73,5 +84,5 @@ std::string TLastDraw::Story(TPixelPos pixel)
     RandomGenerator.State = randomNow;
     canvas.Font = fontNow;
     image.Bitmap().SwapMemory(pictureNow);
-    return text.str();
+    return {text.str(), lookedAt};
 }

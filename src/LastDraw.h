@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,21 @@ public:
     // why there is none: no Draw yet, or a point outside the picture. A
     // Draw that ended on an error says where and with which text. The
     // picture, and all else the program shows or keeps, is as it was.
-    std::string Story(TPixelPos pixel);
+    struct TStory {
+        std::string Text;
+        // The pixel the shadow pass looked at for it, if it got that far.
+        std::optional<TPixelPos> LookedAt;
+    };
+    TStory Story(TPixelPos pixel);
+
+    // A pixel's bytes (red, green, blue) as the last Draw found them, before
+    // it changed anything; nothing outside the picture or before a Draw.
+    std::optional<std::array<std::uint8_t, 3>> Before(TPixelPos pixel) const;
 
 private:
     std::vector<std::uint8_t> picture_;
     int width_ = 0;
+    int stride_ = 0;
     int height_ = 0;
     std::uint32_t randomState_ = 0;
     TFont font_;

@@ -210,3 +210,10 @@ std::string PixelExplainer::Text() const
          << BytesText(ImageAt(pixel_)) << "\n";
     return text.str();
 }
+
+std::optional<TPixelPos> PixelExplainer::PixelLookedAt() const
+{
+    if (!shadowed_)
+        return std::nullopt;
+    return LookedAt(shadowed_->mappedPoint);
+}

@@ -24,6 +24,8 @@ public:
     // The pixel's way through the watched Draw, one step a line, ending
     // with its bytes in the picture as it is now.
     std::string Text() const;
+    // The pixel the shadow pass looked at for it, where it got that far.
+    std::optional<TPixelPos> PixelLookedAt() const;
 
 private:
     struct Bytes {

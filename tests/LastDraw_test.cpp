@@ -99,7 +99,7 @@ TEST_F(Story, IsWhatTheExplainerToldWatchingTheDraw)
         const TFont font = Draw2D->Image1.Canvas().Font;
         for (std::size_t i = 0; i < kPixels.size(); ++i) {
             SCOPED_TRACE(watched[i].substr(0, watched[i].find('\n')));
-            EXPECT_EQ(LastDraw.Story(kPixels[i]), watched[i]);
+            EXPECT_EQ(LastDraw.Story(kPixels[i]).Text, watched[i]);
             EXPECT_TRUE(Picture() == picture) << "telling the story changed the picture";
             EXPECT_EQ(RandomGenerator.State, random);
             EXPECT_EQ(Draw2D->Image1.Canvas().Font, font);
@@ -120,10 +120,10 @@ TEST_F(Story, IsWhatTheExplainerToldWatchingTheDraw)
 
 TEST_F(Story, BeforeAnyDrawAndOutsideThePictureSaySo)
 {
-    EXPECT_EQ(LastDraw.Story({10, 10}), "No Draw has run yet: the picture is still white.\n");
+    EXPECT_EQ(LastDraw.Story({10, 10}).Text, "No Draw has run yet: the picture is still white.\n");
     Draw();
     for (const TPixelPos outside : {TPixelPos{658, 10}, TPixelPos{10, 529}, TPixelPos{-1, 0}})
-        EXPECT_NE(LastDraw.Story(outside).find("is outside the 658 x 529 picture"), std::string::npos);
+        EXPECT_NE(LastDraw.Story(outside).Text.find("is outside the 658 x 529 picture"), std::string::npos);
 }
 
 TEST_F(Story, ADrawThatEndedOnAnErrorSaysWhereAndWithWhichText)
@@ -131,7 +131,7 @@ TEST_F(Story, ADrawThatEndedOnAnErrorSaysWhereAndWithWhichText)
     Draw2D->SetClientWidth(0);
     Draw();
     ASSERT_EQ(errors.messages.size(), 1u);
-    const std::string story = LastDraw.Story({300, 200});
+    const std::string story = LastDraw.Story({300, 200}).Text;
     EXPECT_NE(story.find("composition: not reached"), std::string::npos) << story;
     EXPECT_NE(story.find("the Draw stopped there with the error \"" + errors.messages.front() + "\""),
         std::string::npos)

@@ -1,9 +1,11 @@
 #include "Control.h"
 
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include "Application.h"
 #include "QtBridge.h"
 #include "WindowPlacement.h"
 
@@ -12,11 +14,52 @@ QWidget* WidgetOf(const TControl& control)
     return control.widget_;
 }
 
+namespace {
+
+// Hands the mouse buttons pressed on a control's widget to the control.
+class MouseButtons : public QObject {
+public:
+    MouseButtons(TControl* control, QWidget* widget)
+        : QObject(widget)
+        , control_(control)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !control_->OnMouseDown)
+            return false;
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = press->button();
+        if (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton)
+            return false;
+        const QPoint at = press->position().toPoint();
+        control_->MouseDown(button == Qt::LeftButton ? TMouseButton::mbLeft
+                : button == Qt::RightButton          ? TMouseButton::mbRight
+                                                     : TMouseButton::mbMiddle,
+            at.x(), at.y());
+        return true;
+    }
+
+private:
+    TControl* control_;
+};
+
+} // namespace
+
 TControl::TControl(TControl* parent, QWidget* widget)
     : widget_(widget)
 {
     if (parent)
         widget_->setParent(parent->widget_);
+    new MouseButtons(this, widget_);
+}
+
+void TControl::MouseDown(TMouseButton Button, int X, int Y)
+{
+    if (OnMouseDown)
+        Application->HandleEvent([&](TObject* Sender) { OnMouseDown(Sender, Button, X, Y); }, this);
 }
 
 TControl::~TControl()

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Font.h"
 #include "Object.h"
 
 class QWidget;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+// A mouse button pressed at (X, Y) of a control's client area, in pixels.
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y)>;
 
 // A visual component. Positions are in pixels relative to the parent's
 // client area (for a window: on the screen); Width and Height are the outer
@@ -41,6 +46,13 @@ public:
     // What a screen reader says of the control: a short name and a longer
     // description.
     void SetAccessibleText(const std::string& name, const std::string& description);
+
+    // Runs at the handler edge when a mouse button is pressed on the
+    // control itself (not on a control inside it), as OnClick does for a
+    // button.
+    TMouseEvent OnMouseDown;
+    // Presses a mouse button at (X, Y) as the mouse would.
+    void MouseDown(TMouseButton Button, int X, int Y);
 
 protected:
     // Takes ownership of the widget; a child widget is placed on the parent.

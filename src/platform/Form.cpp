@@ -100,6 +100,13 @@ x11::Size ShownSize(const QWidget* widget)
 
 } // namespace
 
+void TForm::BringToFront()
+{
+    QWidget* widget = WidgetOf(*this);
+    widget->raise();
+    widget->activateWindow();
+}
+
 int TForm::ClientWidth() const
 {
     if (reportedClient_)

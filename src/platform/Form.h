@@ -32,6 +32,9 @@ public:
     // ran before (the pixel story), whatever the window's size is now.
     void SetReportedClientSize(std::optional<std::pair<int, int>> size) { reportedClient_ = size; }
 
+    // Shows the window above the others, with the keyboard.
+    void BringToFront();
+
     // The Tab key moves through these controls in this order.
     void SetTabOrder(std::initializer_list<TControl*> controls);
 

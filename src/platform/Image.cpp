@@ -1,6 +1,5 @@
 #include "Image.h"
 
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "Accessibility.h"
-#include "Application.h"
 #include "NativeRows.h"
 #include "QtBridge.h"
 #include "x11/X11Compositor.h"
@@ -30,20 +28,6 @@ namespace {
 class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
-    std::function<void(TMouseButton, QPoint)> pressed;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        const Qt::MouseButton button = event->button();
-        if (!pressed || (button != Qt::LeftButton && button != Qt::RightButton && button != Qt::MiddleButton))
-            return QWidget::mousePressEvent(event);
-        pressed(button == Qt::LeftButton    ? TMouseButton::mbLeft
-                : button == Qt::RightButton ? TMouseButton::mbRight
-                                            : TMouseButton::mbMiddle,
-            event->position().toPoint());
-    }
-
     void paintEvent(QPaintEvent* event) override
     {
         if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0)
@@ -77,14 +61,6 @@ TImage::TImage(TControl* parent)
     // painting first; an immediate repaint then costs only its own rows.
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
     bitmap_.OnChange = [this](const TRect& area) { PictureChanged(area); };
-    static_cast<ImageWidget*>(widget)->pressed
-        = [this](TMouseButton button, QPoint at) { MouseDown(button, at.x(), at.y()); };
-}
-
-void TImage::MouseDown(TMouseButton Button, int X, int Y)
-{
-    if (OnMouseDown)
-        Application->HandleEvent([&](TObject* Sender) { OnMouseDown(Sender, Button, X, Y); }, this);
 }
 
 TImage::~TImage() = default;

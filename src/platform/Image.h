@@ -7,10 +7,6 @@
 #include "Canvas.h"
 #include "Control.h"
 
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-// A mouse button pressed at (X, Y) of a control's client area, in pixels.
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y)>;
-
 // Shows a bitmap unscaled, its top-left corner at the control's top-left.
 class TImage : public TControl {
 public:
@@ -33,12 +29,6 @@ public:
     // Called when a handler has ended: every image repainted immediately
     // during it is shown once more, whole.
     static void PresentImmediateRepaints();
-
-    // Runs at the handler edge when a mouse button is pressed on the
-    // control, as OnClick does for a button.
-    TMouseEvent OnMouseDown;
-    // Presses a mouse button at (X, Y) as the mouse would.
-    void MouseDown(TMouseButton Button, int X, int Y);
 
     // While held, an immediate repaint runs its observer but shows
     // nothing: for running a handler again off the screen (the pixel

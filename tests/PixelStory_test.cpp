@@ -1,0 +1,101 @@
+// A left click on the drawing window tells the clicked pixel's story in the
+// story window: the explainer's text for the last Draw, the picture left as
+// it was; the window's X and Y fields ask for another pixel.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ControlPanel.h"
+#include "Graph2d_2005.h"
+#include "LastDraw.h"
+#include "PixelExplainer.h"
+#include "PixelStory.h"
+#include "support/ProgramFixture.h"
+
+namespace {
+
+class StoryWindow : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        LastDraw = TLastDraw{};
+        ProgramFixture::SetUp();
+    }
+
+    static void Draw() { Control_Panel->Button1.Click(); }
+    static std::vector<std::uint8_t> Picture() { return Draw2D->Image1.Bitmap().Memory(); }
+
+    // The explainer's text for the pixel, watching a second program's Draw
+    // from the same start.
+    static std::string Watched(TPixelPos pixel, int draws)
+    {
+        Application->DestroyForms();
+        LastDraw = TLastDraw{};
+        RandomGenerator.State = 0;
+        Application->CreateForm(Control_Panel);
+        PixelExplainer explainer(pixel);
+        for (int draw = 1; draw <= draws; ++draw) {
+            if (draw == draws)
+                explainer.Watch();
+            Draw();
+        }
+        explainer.Stop();
+        return explainer.Text();
+    }
+};
+
+TEST_F(StoryWindow, AClickTellsTheLastDrawsStoryOfThePixelAndChangesNoPixel)
+{
+    Draw();
+    Draw();
+    const std::vector<std::uint8_t> picture = Picture();
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 496, 221);
+    ASSERT_NE(PixelStory, nullptr) << "no story window";
+    EXPECT_TRUE(PixelStory->Visible());
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (496, 221)");
+    EXPECT_EQ(PixelStory->EditX.Value(), 496);
+    EXPECT_EQ(PixelStory->EditY.Value(), 221);
+    const std::string told = PixelStory->Story.Text();
+    EXPECT_TRUE(Picture() == picture) << "the click changed the picture";
+
+    // The next click replaces the story; a right click tells nothing.
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 0, 528);
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (0, 528)");
+    const std::string corner = PixelStory->Story.Text();
+    Draw2D->Image1.MouseDown(TMouseButton::mbRight, 10, 10);
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (0, 528)");
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+
+    EXPECT_EQ(told, Watched({496, 221}, 2));
+    EXPECT_EQ(corner, Watched({0, 528}, 2));
+}
+
+TEST_F(StoryWindow, TheFieldsAskForThePixelTheyName)
+{
+    Draw();
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 10, 10);
+    ASSERT_NE(PixelStory, nullptr);
+    PixelStory->EditX.SetValue(300);
+    PixelStory->EditY.SetValue(200);
+    // As the user's change of a field comes.
+    PixelStory->EditY.OnChange(&PixelStory->EditY);
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (300, 200)");
+    const std::string told = PixelStory->Story.Text();
+    EXPECT_EQ(told, Watched({300, 200}, 1));
+}
+
+TEST_F(StoryWindow, AClickBeyondThePictureOrBeforeAnyDrawSaysSo)
+{
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 5, 5);
+    ASSERT_NE(PixelStory, nullptr);
+    EXPECT_EQ(PixelStory->Story.Text(), "No Draw has run yet: the picture is still white.\n");
+    Draw();
+    // Beyond the picture the drawing window itself is clicked.
+    Draw2D->MouseDown(TMouseButton::mbLeft, 700, 100);
+    EXPECT_NE(PixelStory->Story.Text().find("(700, 100) is outside the 658 x 529 picture"), std::string::npos)
+        << PixelStory->Story.Text();
+}
+
+} // namespace
