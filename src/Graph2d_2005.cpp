@@ -12,6 +12,8 @@ TDraw2D::TDraw2D()
     SetColor(clWhite);
     SetFont({.Name = "MS Sans Serif", .Height = -10});
     Panel1.SetBounds(0, 0, 500, 500);
+    // Between the window and the picture, as a screen reader finds them.
+    Panel1.SetAccessibleText("Drawing area", "The area of the window that holds the picture");
     Image1.SetBounds(0, 0, 500, 500);
     Image1.SetAutoSize(true);
     Image1.SetAccessibleText("Picture",

@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """What a screen reader finds of the program through AT-SPI: both windows
 as windows with their titles, the picture as an image with a name and a
-description, and the buttons with their names and an action to press them.
+description, every level between the window and the picture named, and the
+buttons with their names and an action to press them. After a Draw, a
+click on the picture opens the story window, whose story is text a screen
+reader reads, whose magnified view is an image with a name and a
+description, and whose X and Y fields are there to be reached.
 
 Usage: accessibility_test.py PROGRAM (on an X display, in a D-Bus session)."""
 
@@ -42,6 +46,58 @@ def find_program(pid, timeout):
     return None
 
 
+def press(everything, caption):
+    for accessible in everything:
+        if accessible.getRoleName() in BUTTON_ROLES and accessible.name == caption:
+            accessible.queryAction().doAction(0)
+            return True
+    return False
+
+
+def story_text(window):
+    """The story window's text a screen reader reads, but the fields'."""
+    texts = [a for a in descendants(window)
+             if "Text" in pyatspi.utils.listInterfaces(a) and a.getRoleName() != "spin button"]
+    return [a.queryText().getText(0, -1) for a in texts]
+
+
+def story_window(application, everything, images):
+    """Draw, a click on a pixel of the picture, and what the story window
+    shows a screen reader."""
+    if not images or not press(everything, "Draw"):
+        return ["no picture or no Draw button to ask the story of"]
+    extents = images[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    title = "Pixel (496, 221)"
+    # The click is answered once the Draw has ended; one that came before
+    # it is told there was no Draw yet, and clicked again.
+    end = time.monotonic() + 30
+    story, told = None, []
+    while time.monotonic() < end:
+        pyatspi.Registry.generateMouseEvent(extents.x + 496, extents.y + 221, "b1c")
+        wait_until = time.monotonic() + 2
+        while time.monotonic() < wait_until:
+            story = next((w for w in application if w.name == title), None)
+            told = story_text(story) if story is not None else []
+            if any("in the last Draw" in t for t in told):
+                break
+            time.sleep(0.05)
+        if any("in the last Draw" in t for t in told):
+            break
+    if story is None:
+        return [f"no window {title!r} after a click on the picture"]
+    failures = []
+    if not any(t.startswith("pixel (496, 221) in the last Draw") and "ends as" in t for t in told):
+        failures.append(f"the story is not text a screen reader reads: {told!r}")
+    inside = list(descendants(story))
+    magnified = [a for a in inside if a.getRoleName() == "image"]
+    if len(magnified) != 1 or not magnified[0].name or not magnified[0].description:
+        failures.append("the magnified view is not one image with a name and a description")
+    fields = sorted(a.name for a in inside if a.getRoleName() == "spin button")
+    if fields != ["X", "Y"]:
+        failures.append(f"the fields X and Y are not there: {fields}")
+    return failures
+
+
 def main():
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=environment)
@@ -68,6 +124,12 @@ def main():
             names = {action.getName(index).lower() for index in range(action.nActions)}
             if not names & {"press", "click"}:
                 failures.append(f"button {caption!r} has no action to press it: {sorted(names)}")
+        drawing = [w for w in application if w.name == "Shade Casted on Background"]
+        if drawing:
+            unnamed = [a.getRoleName() for a in descendants(drawing[0]) if a is not drawing[0] and not a.name]
+            if unnamed:
+                failures.append(f"unnamed levels in the drawing window: {unnamed}")
+        failures += story_window(application, everything, images)
     finally:
         program.kill()
         program.wait()
