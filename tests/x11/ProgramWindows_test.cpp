@@ -128,7 +128,8 @@ protected:
         // machine that moment can be long. A tiling manager puts them in
         // its tiles instead, which the tests that need them wait for.
         const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!std::getenv("SHADED_LETTERING_TILING") && !InPlace() && std::chrono::steady_clock::now() < end)
+        while (
+            !std::getenv("SHADED_LETTERING_TILING") && !InPlace() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         // A person clicks what the screen shows. A compositing manager shows
         // a window a moment after mapping it, and mutter 48 drops clicks
@@ -457,6 +458,38 @@ TEST_F(ProgramWindows, DrawShowsExactlyWhatTheRendererWrites)
 
     Press(kExit);
     EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
+// A click on the picture after a Draw opens the pixel's story in a window
+// titled after the pixel, clear of the two windows' places, and leaves
+// the picture on the screen as it was.
+TEST_F(ProgramWindows, AClickOnThePictureTellsThePixelsStory)
+{
+    const ScreenPixels drawn = RendererPicture({});
+    Press(kDraw);
+    ASSERT_EQ(WaitForPicture(drawn, 30s), 0) << "the Draw did not show";
+    const ScreenRect picture = x.Geometry(drawing);
+    x.Click(picture.left + 496, picture.top + 221);
+    const auto story = x.WaitForWindow("Pixel (496, 221)", 10s);
+    ASSERT_TRUE(story) << "no story window came up";
+    // The window's own pixels: on a composed screen the story window's
+    // shadow may fall on the picture.
+    EXPECT_EQ(DifferingPixels(x.Grab(drawing), drawn), 0) << "the click changed the picture";
+    if (!std::getenv("SHADED_LETTERING_TILING")) {
+        // A manager's frame figures that cannot be trusted say nothing of
+        // where the frames are: there the client areas are compared.
+        const bool untrusted = std::getenv("SHADED_LETTERING_UNTRUSTED_FRAME") != nullptr;
+        const auto place
+            = [&](unsigned long window) { return untrusted ? x.Geometry(window) : x.OuterGeometry(window); };
+        const ScreenRect outer = place(*story);
+        for (const ScreenRect& other : {place(panel), place(drawing)}) {
+            const bool apart = outer.left >= other.left + other.width
+                || other.left >= outer.left + outer.width || outer.top >= other.top + other.height
+                || other.top >= outer.top + outer.height;
+            EXPECT_TRUE(apart) << "the story window lies over a window's place, at " << outer.left << ", "
+                               << outer.top;
+        }
+    }
 }
 
 TEST_F(ProgramWindows, FontCancelledWithEscapeChangesNothing)

@@ -46,8 +46,9 @@ TEST(Soak, RandomUseNeverBreaksTheProgram)
         const ScreenRect rect = x.Geometry(*panel);
         x.Click(rect.left + button.left + button.width / 2, rect.top + button.top + button.height / 2);
     };
-    // Every queued Draw has run once the program has answered a question
-    // sent after the clicks.
+    // Settled once the program has read every click sent before and been
+    // through its event loop since: it answers the window manager's
+    // pings (a program that does not is what a user sees as hung).
     auto waitUntilIdle = [&] {
         ASSERT_TRUE(x.WaitUntilServed(*panel, 60s)) << "the program did not get through its queued events";
     };

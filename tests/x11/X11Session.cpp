@@ -144,8 +144,8 @@ bool X11Session::WaitForFocus(unsigned long window, std::chrono::milliseconds ti
 
 bool X11Session::WaitUntilServed(unsigned long window, std::chrono::milliseconds timeout)
 {
-    // A connection of its own hears the answer, sent to the root window, so
-    // that this one's queue keeps only what the other calls expect.
+    // A connection of its own hears the answers, sent to the root window,
+    // so that this one's queue keeps only what the other calls expect.
     XSync(display_, False);
     Display* listener = XOpenDisplay(DisplayString(display_));
     if (!listener)
@@ -153,35 +153,42 @@ bool X11Session::WaitUntilServed(unsigned long window, std::chrono::milliseconds
     const Window root = DefaultRootWindow(listener);
     // Qt answers to the root window for those that ask for its structure.
     XSelectInput(listener, root, StructureNotifyMask);
-    static long serial = 0;
-    const long stamp = ++serial;
     const Atom protocols = XInternAtom(listener, "WM_PROTOCOLS", False);
     const Atom ping = XInternAtom(listener, "_NET_WM_PING", False);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(ping);
-    event.xclient.data.l[1] = stamp;
-    event.xclient.data.l[2] = long(window);
-    XSendEvent(listener, window, False, NoEventMask, &event);
-    XFlush(listener);
     const auto end = Clock::now() + timeout;
-    bool served = false;
-    while (!served) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        if (left <= 0)
-            break;
-        if (!XPending(listener)) {
-            pollfd ready{ConnectionNumber(listener), POLLIN, 0};
-            poll(&ready, 1, int(left));
-            continue;
+    // Qt answers a ping as it reads it, but hands the input events read
+    // with it to the widgets after the rest of what it read: the answer to
+    // a second ping, sent once the first is answered, comes after those.
+    static long serial = 0;
+    bool served = true;
+    for (int round = 0; round < 2 && served; ++round) {
+        const long stamp = ++serial;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(ping);
+        event.xclient.data.l[1] = stamp;
+        event.xclient.data.l[2] = long(window);
+        XSendEvent(listener, window, False, NoEventMask, &event);
+        XFlush(listener);
+        served = false;
+        while (!served) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0)
+                break;
+            if (!XPending(listener)) {
+                pollfd ready{ConnectionNumber(listener), POLLIN, 0};
+                poll(&ready, 1, int(left));
+                continue;
+            }
+            XEvent answer;
+            XNextEvent(listener, &answer);
+            served = answer.type == ClientMessage && answer.xclient.message_type == protocols
+                && Atom(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == stamp;
         }
-        XEvent answer;
-        XNextEvent(listener, &answer);
-        served = answer.type == ClientMessage && answer.xclient.message_type == protocols
-            && Atom(answer.xclient.data.l[0]) == ping && answer.xclient.data.l[1] == stamp;
     }
     XCloseDisplay(listener);
     return served;

@@ -51,10 +51,11 @@ public:
     bool WaitForFocus(unsigned long window, std::chrono::milliseconds timeout);
     // Whether a mapped top-level window has this title now.
     bool HasWindow(const std::string& title) { return FindWindow(title).has_value(); }
-    // True once the program that owns this top-level window has handled
-    // every event sent to it before this call: it answers a _NET_WM_PING
-    // sent now, in turn after those. A Draw runs within the click's event,
-    // so the clicks sent before have then drawn.
+    // True once the program that owns this top-level window has answered
+    // two _NET_WM_PINGs, the second sent after the first was answered: it
+    // has read every event sent to it before this call, and gone through
+    // its event loop since. That is a state of the program, not of a
+    // Draw's pixels: a test that needs the picture waits for the picture.
     bool WaitUntilServed(unsigned long window, std::chrono::milliseconds timeout);
     // True once no mapped top-level window has this title.
     bool WaitUntilGone(const std::string& title, std::chrono::milliseconds timeout);
