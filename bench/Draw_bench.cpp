@@ -13,6 +13,7 @@
 #include "ControlPanel.h"
 #include "DrawFloor.h"
 #include "Graph2d_2005.h"
+#include "LastDraw.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 #include "support/ReferencePicture.h"
@@ -111,6 +112,39 @@ void BM_WholeDraw(benchmark::State& state)
     TimeDrawSpan(state, 0, -1);
 }
 BENCHMARK(BM_WholeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What keeping the Draw's start for the pixel story costs: a Draw as the
+// button runs it (which keeps it) against the same Draw called directly,
+// interleaved, in thread CPU time. Counter: kept_over_plain.
+void BM_KeepingTheDrawsStart(benchmark::State& state)
+{
+    double kept = 0, plain = 0;
+    for (auto _ : state) {
+        for (const bool keeping : {true, false}) {
+            ResetPicture();
+            const double start = ThreadCpuSeconds();
+            if (keeping)
+                Control_Panel->Button1.Click();
+            else
+                Control_Panel->Construction(nullptr);
+            (keeping ? kept : plain) += ThreadCpuSeconds() - start;
+        }
+        state.SetIterationTime(kept + plain);
+    }
+    state.counters["kept_over_plain"] = kept / plain;
+}
+BENCHMARK(BM_KeepingTheDrawsStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// A pixel's story after a Draw, from the click to its text: the Draw run
+// again off the screen with the explainer watching.
+void BM_PixelStory(benchmark::State& state)
+{
+    ResetPicture();
+    Control_Panel->Button1.Click();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LastDraw.Story({496, 221}));
+}
+BENCHMARK(BM_PixelStory)->Unit(benchmark::kMillisecond);
 
 // The lettering stage of a first Draw, as an RGB array.
 RgbImage LetteringStage()
