@@ -160,7 +160,9 @@ void Marker(int)
 // process at once, by that signal.
 TEST(EndingSignals, ASecondSignalEndsTheProcessAtOnce)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started again: a cross-built test runs under an emulator
+    // that cannot start it again.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             const TEndingSignals ending([] {});

@@ -28,7 +28,9 @@ std::string Output(const char* name)
 
 TEST(QtMessages, ALostDisplayOnTheOwningThreadWritesThePicture)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started again: a cross-built test runs under an emulator
+    // that cannot start it again.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string output = Output("lost-here");
     std::filesystem::remove(output);
     EXPECT_EXIT(
@@ -47,7 +49,9 @@ TEST(QtMessages, ALostDisplayOnTheOwningThreadWritesThePicture)
 
 TEST(QtMessages, ALostDisplayOnAnotherThreadLeavesThePictureAlone)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked, not started again: a cross-built test runs under an emulator
+    // that cannot start it again.
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string output = Output("lost-elsewhere");
     std::filesystem::remove(output);
     EXPECT_EXIT(
