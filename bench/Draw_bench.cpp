@@ -120,6 +120,7 @@ void BM_KeepingTheDrawsStart(benchmark::State& state)
 {
     double kept = 0, plain = 0;
     for (auto _ : state) {
+        double iteration = 0;
         for (const bool keeping : {true, false}) {
             ResetPicture();
             const double start = ThreadCpuSeconds();
@@ -127,9 +128,11 @@ void BM_KeepingTheDrawsStart(benchmark::State& state)
                 Control_Panel->Button1.Click();
             else
                 Control_Panel->Construction(nullptr);
-            (keeping ? kept : plain) += ThreadCpuSeconds() - start;
+            const double spent = ThreadCpuSeconds() - start;
+            (keeping ? kept : plain) += spent;
+            iteration += spent;
         }
-        state.SetIterationTime(kept + plain);
+        state.SetIterationTime(iteration);
     }
     state.counters["kept_over_plain"] = kept / plain;
 }
