@@ -481,14 +481,17 @@ TEST_F(ProgramWindows, AClickOnThePictureTellsThePixelsStory)
         const bool untrusted = std::getenv("SHADED_LETTERING_UNTRUSTED_FRAME") != nullptr;
         const auto place
             = [&](unsigned long window) { return untrusted ? x.Geometry(window) : x.OuterGeometry(window); };
-        const ScreenRect outer = place(*story);
-        for (const ScreenRect& other : {place(panel), place(drawing)}) {
-            const bool apart = outer.left >= other.left + other.width
-                || other.left >= outer.left + outer.width || outer.top >= other.top + other.height
-                || other.top >= outer.top + outer.height;
-            EXPECT_TRUE(apart) << "the story window lies over a window's place, at " << outer.left << ", "
-                               << outer.top;
-        }
+        // A manager places a new window a moment after it appears.
+        const auto apart = [&] {
+            const ScreenRect outer = place(*story);
+            for (const ScreenRect& other : {place(panel), place(drawing)})
+                if (!(outer.left >= other.left + other.width || other.left >= outer.left + outer.width
+                        || outer.top >= other.top + other.height || other.top >= outer.top + outer.height))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(WaitFor(apart, 10s)) << "the story window lies over a window's place, at "
+                                         << place(*story).left << ", " << place(*story).top;
     }
 }
 
