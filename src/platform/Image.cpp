@@ -28,6 +28,8 @@ namespace {
 class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
+
+protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (!bitmap || bitmap->Width() == 0 || bitmap->Height() == 0)

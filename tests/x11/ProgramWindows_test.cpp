@@ -331,6 +331,13 @@ TEST_F(ProgramWindows, ExitEndsTheProgramWithCodeZero)
     EXPECT_TRUE(x.WaitUntilGone(kDrawingTitle, 5s));
 }
 
+// A count the stand-in manager keeps on the root window, 0 before any.
+long StandInCount(X11Session& x, const char* property, std::size_t index)
+{
+    const std::vector<long> numbers = x.RootNumbers(property);
+    return numbers.size() > index ? numbers[index] : 0L;
+}
+
 // After a Draw under a compositor the program asks the window manager a
 // question (the resend after a Draw). mutter ends, and the session with
 // it, when its answer is sent to a window that is gone; so the question is
@@ -346,10 +353,8 @@ void ExpectDrawThenEndingEndsAtOnce(X11Session& x, ChildProcess& program, unsign
 {
     const bool standIn = std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD") != nullptr;
     // The stand-in counts over the whole run.
-    const auto number = [&x](const char* property, std::size_t index) {
-        const std::vector<long> numbers = x.RootNumbers(property);
-        return numbers.size() > index ? numbers[index] : 0L;
-    };
+    const auto number
+        = [&x](const char* property, std::size_t index) { return StandInCount(x, property, index); };
     const long questions = number("SHADED_LETTERING_QUESTIONS", 0);
     const std::vector<long> answered{
         number("SHADED_LETTERING_ANSWERS", 0) + 1, number("SHADED_LETTERING_ANSWERS", 1)};
@@ -403,10 +408,8 @@ TEST(RendererShow, EndsWithItsQuestionOutAndTheAnswerReachesAWindow)
     if (!std::getenv("SHADED_LETTERING_ANSWERS_WHEN_TOLD"))
         GTEST_SKIP() << "only under the stand-in manager that answers when told";
     X11Session x;
-    const auto number = [&x](const char* property, std::size_t index) {
-        const std::vector<long> numbers = x.RootNumbers(property);
-        return numbers.size() > index ? numbers[index] : 0L;
-    };
+    const auto number
+        = [&x](const char* property, std::size_t index) { return StandInCount(x, property, index); };
     const long questions = number("SHADED_LETTERING_QUESTIONS", 0);
     const std::vector<long> answered{
         number("SHADED_LETTERING_ANSWERS", 0) + 1, number("SHADED_LETTERING_ANSWERS", 1)};
