@@ -288,7 +288,7 @@ BENCHMARK(BM_DrawOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Application->Initialize(argc, argv);
+    Application->Initialize(argc, argv, 1, {}, TWindowsFor::Harness);
     // A Draw stopped on purpose ends at the handler edge, as an error would;
     // there is nothing to show.
     Application->SetErrorDialog([](const std::string&) {});

@@ -37,12 +37,13 @@ TApplication::~TApplication()
         static_cast<void>(form.release());
 }
 
-void TApplication::Initialize(int& argc, char** argv, int failureStatus, const std::string& purpose)
+void TApplication::Initialize(
+    int& argc, char** argv, int failureStatus, const std::string& purpose, TWindowsFor windowsFor)
 {
     SetUpFloatingPointUnit();
     if (qtApplication_)
         return;
-    const TStartUp startUp(argc, argv, failureStatus, purpose);
+    const TStartUp startUp(argc, argv, failureStatus, purpose, windowsFor);
     qtApplication_ = new QApplication(argc, argv);
     // Qt takes the user's locale for the C library as well; numbers the
     // program prints (as the renderer's) keep the point in every locale.

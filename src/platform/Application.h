@@ -7,6 +7,7 @@
 
 #include "Form.h"
 #include "Object.h"
+#include "StartUp.h"
 
 class QApplication;
 
@@ -23,8 +24,9 @@ public:
     // window system starts: without a display to show windows on, or a
     // platform Qt can start, it says so in one line and ends the process
     // with `failureStatus`; `purpose`, when given, says what asked for the
-    // windows (see TStartUp).
-    void Initialize(int& argc, char** argv, int failureStatus = 1, const std::string& purpose = {});
+    // windows, and `windowsFor` whom they are for (see TStartUp).
+    void Initialize(int& argc, char** argv, int failureStatus = 1, const std::string& purpose = {},
+        TWindowsFor windowsFor = TWindowsFor::User);
 
     // Creates a form. The reference is set before the form's OnCreate runs;
     // the first form whose creation completes becomes the main window.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QString>
 #include <QtGlobal>
@@ -108,22 +109,57 @@ bool WaylandPlatformInstalled()
     return !platforms.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
 }
 
-// The platform QT_QPA_PLATFORM asks for first, without its options
-// ("wayland;xcb" and "xcb:foo" are allowed forms).
-QByteArray ChosenPlatform()
+// The platform QT_QPA_PLATFORM asks for first ("wayland;xcb" is an
+// allowed form), with its options ("vnc:port=5901").
+QByteArray ChosenPlatformWithOptions()
 {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     platform.truncate(platform.indexOf(';') < 0 ? platform.size() : platform.indexOf(';'));
+    return platform;
+}
+
+QByteArray ChosenPlatform()
+{
+    QByteArray platform = ChosenPlatformWithOptions();
     platform.truncate(platform.indexOf(':') < 0 ? platform.size() : platform.indexOf(':'));
     return platform;
 }
 
+// The port Qt's VNC platform listens on, on every network interface.
+std::string VncPort()
+{
+    QByteArray port = "5900";
+    for (const QByteArray& option : ChosenPlatformWithOptions().split(':')) {
+        if (option.startsWith("port="))
+            port = option.mid(5);
+    }
+    return port.toStdString();
+}
+
+// What a user must know of a platform that shows the windows nowhere, or to
+// anyone on the network; "" for others.
+std::string PlatformNotice(const QByteArray& platform)
+{
+    if (platform == "offscreen" || platform == "minimal")
+        return "on the Qt platform \"" + platform.toStdString()
+            + "\" the windows are shown nowhere: nobody can see or use them";
+    if (platform != "vnc")
+        return "";
+    const std::string port = VncPort();
+    return "on the Qt platform \"vnc\" the windows are served, without a password, to anyone who can reach "
+        + (port == "0" ? std::string("the port the system chooses (Qt names it)") : "port " + port)
+        + " of this machine";
+}
+
 } // namespace
 
-TStartUp::TStartUp(int argc, char** argv, int failureStatus, const std::string& purpose)
+TStartUp::TStartUp(
+    int argc, char** argv, int failureStatus, const std::string& purpose, TWindowsFor windowsFor)
 {
     NeutraliseScaling();
     const std::string program = ProgramName(argc, argv);
+    if (windowsFor == TWindowsFor::Nobody)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // Windows are placed at fixed screen positions, which only X11 honours.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -156,10 +192,12 @@ TStartUp::TStartUp(int argc, char** argv, int failureStatus, const std::string& 
             std::fprintf(stderr, "%s: %s\n", who.c_str(), display_->Problem().c_str());
             std::exit(failureStatus);
         }
-    } else if (platform != "offscreen" && platform != "minimal") {
+    } else if (windowsFor == TWindowsFor::User) {
         // Said once the platform has started; the program then runs, but
         // not as designed.
-        otherPlatform_ = platform.toStdString();
+        notice_ = PlatformNotice(platform);
+        if (platform != "offscreen" && platform != "minimal")
+            otherPlatform_ = platform.toStdString();
     }
     ProvideRuntimeFolder();
     StartingProgram = program;
@@ -170,11 +208,21 @@ TStartUp::TStartUp(int argc, char** argv, int failureStatus, const std::string& 
 TStartUp::~TStartUp()
 {
     qInstallMessageHandler(PreviousHandler);
+    // A platform may start with no screen at all (linuxfb without a frame
+    // buffer): Qt would abort at the first window.
+    if (QGuiApplication::screens().isEmpty()) {
+        std::fprintf(stderr,
+            "%s: cannot start: the Qt platform \"%s\" has no screen to show the windows on\n",
+            StartingProgram.c_str(), QGuiApplication::platformName().toUtf8().constData());
+        std::_Exit(StartFailureStatus);
+    }
     if (!otherPlatform_.empty())
         std::fprintf(stderr,
             "%s: on the Qt platform \"%s\" the windows cannot be put where they belong; for that, "
             "unset QT_QPA_PLATFORM or set it to xcb (X11)\n",
             StartingProgram.c_str(), otherPlatform_.c_str());
+    if (!notice_.empty())
+        std::fprintf(stderr, "%s: %s\n", StartingProgram.c_str(), notice_.c_str());
     // Qt has its own connection by now: closing this one resets nothing.
     display_.reset();
 }

@@ -65,6 +65,12 @@ TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
             "shaded-lettering: XWayland is not running in this Wayland session (DISPLAY is not set)\n", 0},
         {"DISPLAY=" + none + " QT_QPA_PLATFORM=nosuch", "",
             "shaded-lettering: cannot start: the Qt platform plugin \"nosuch\" could not be loaded\n", 1},
+        // A platform that starts with no screen (a frame buffer that is not
+        // there): Qt would abort at the first window.
+        {"QT_QPA_PLATFORM=linuxfb:fb=/dev/no-such-fb", "",
+            "shaded-lettering: cannot start: the Qt platform \"linuxfb\" has no screen to show the windows "
+            "on\n",
+            1},
     };
     // A screen the display does not have, where the test has a display.
     if (const char* display = std::getenv("DISPLAY"); display && *display)
@@ -83,50 +89,78 @@ TEST(ProgramStart, WithoutAUsableDisplayOrPlatformSaysSoInOneLine)
 
 // A platform that shows windows but is not X11 (Wayland, or here Qt's VNC
 // server) runs the program, after one line on why the windows will not be
-// where they belong and how to get X11.
-TEST(ProgramStart, OnAnotherWindowingPlatformSaysWhatIsLostAndRuns)
+// where they belong and how to get X11; one that shows them to anyone on
+// the network, or to nobody, says that too.
+TEST(ProgramStart, OnAnotherPlatformSaysWhatIsLostAndRuns)
 {
     const std::string errPath
         = (std::filesystem::temp_directory_path() / ("program-start-" + std::to_string(getpid()) + ".txt"))
               .string();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        freopen("/dev/null", "w", stdout);
-        freopen(errPath.c_str(), "w", stderr);
-        setenv("QT_QPA_PLATFORM", "vnc:port=0", 1);
-        execl(SHADED_LETTERING_PROGRAM, SHADED_LETTERING_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    // Qt's VNC server says it is up after the program's line: the platform
-    // has started, which is where a start that fails would have ended.
+    const std::string elsewhere
+        = "shaded-lettering: on the Qt platform \"vnc\" the windows cannot be put where "
+          "they belong; for that, unset QT_QPA_PLATFORM or set it to xcb (X11)\n";
+    const struct {
+        const char* platform;
+        std::string lines;
+    } cases[] = {
+        {"vnc:port=0",
+            elsewhere
+                + "shaded-lettering: on the Qt platform \"vnc\" the windows are served, without a password, "
+                  "to "
+                  "anyone who can reach the port the system chooses (Qt names it) of this machine\n"},
+        {"vnc:size=640x480:port=5917",
+            elsewhere
+                + "shaded-lettering: on the Qt platform \"vnc\" the windows are served, without a password, "
+                  "to "
+                  "anyone who can reach port 5917 of this machine\n"},
+        {"offscreen",
+            "shaded-lettering: on the Qt platform \"offscreen\" the windows are shown nowhere: nobody can "
+            "see or "
+            "use them\n"},
+        {"minimal",
+            "shaded-lettering: on the Qt platform \"minimal\" the windows are shown nowhere: nobody can see "
+            "or use "
+            "them\n"},
+    };
     const auto readErr = [&] {
         std::ifstream file(errPath);
         return std::string{std::istreambuf_iterator<char>(file), {}};
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    bool ended = false;
-    while (readErr().find("QVncServer") == std::string::npos && std::chrono::steady_clock::now() < end) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            break;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        std::filesystem::remove(errPath);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen(errPath.c_str(), "w", stderr);
+            setenv("QT_QPA_PLATFORM", c.platform, 1);
+            execl(SHADED_LETTERING_PROGRAM, SHADED_LETTERING_PROGRAM, static_cast<char*>(nullptr));
+            _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const std::string err = readErr();
-    if (!ended) {
-        ended = waitpid(pid, &status, WNOHANG) == pid;
-        kill(pid, SIGTERM);
-        if (!ended)
-            waitpid(pid, &status, 0);
+        // The lines come once the platform has started, which is where a
+        // start that fails would have ended.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int status = 0;
+        bool ended = false;
+        while (readErr().find(c.lines) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::string err = readErr();
+        if (!ended) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            kill(pid, SIGTERM);
+            if (!ended)
+                waitpid(pid, &status, 0);
+        }
+        EXPECT_FALSE(ended) << "the program ended with status "
+                            << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ": " << err;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << err;
+        EXPECT_EQ(err.substr(0, c.lines.size()), c.lines);
     }
     std::filesystem::remove(errPath);
-    EXPECT_FALSE(ended) << "the program ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-                        << ": " << err;
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << err;
-    EXPECT_EQ(err.substr(0, err.find('\n') + 1),
-        "shaded-lettering: on the Qt platform \"vnc\" the windows cannot be put where they belong; for that, "
-        "unset QT_QPA_PLATFORM or set it to xcb (X11)\n");
-    EXPECT_NE(err.find("QVncServer"), std::string::npos) << err;
 }

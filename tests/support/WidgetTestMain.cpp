@@ -7,6 +7,6 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    Application->Initialize(argc, argv);
+    Application->Initialize(argc, argv, 1, {}, TWindowsFor::Harness);
     return RUN_ALL_TESTS();
 }

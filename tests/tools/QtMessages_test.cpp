@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "PictureWriter.h"
 #include "QtMessages.h"
 #include "platform/Bitmap.h"
 
@@ -37,8 +38,9 @@ TEST(QtMessages, ALostDisplayOnTheOwningThreadWritesThePicture)
         {
             TBitmap bitmap;
             bitmap.SetSize(4, 3);
+            PictureOutput file(output);
             QtMessages messages;
-            messages.GuardPicture(bitmap, output, RenderOptions::Format::Ppm);
+            messages.GuardPicture(bitmap, file, output, RenderOptions::Format::Ppm);
             qWarning("%s", kLost);
             std::_Exit(7);
         },
@@ -58,8 +60,9 @@ TEST(QtMessages, ALostDisplayOnAnotherThreadLeavesThePictureAlone)
         {
             TBitmap bitmap;
             bitmap.SetSize(4, 3);
+            PictureOutput file(output);
             QtMessages messages;
-            messages.GuardPicture(bitmap, output, RenderOptions::Format::Ppm);
+            messages.GuardPicture(bitmap, file, output, RenderOptions::Format::Ppm);
             std::thread([] { qWarning("%s", kLost); }).join();
             std::_Exit(7);
         },

@@ -4,7 +4,6 @@
 // the first Draw. Cases that differ between root and a plain user run as
 // both where the test runs as root.
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,85 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "RendererFixture.h"
-
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-bool IsRoot()
-{
-    return geteuid() == 0;
-}
-
-struct stat StatOf(const fs::path& path)
-{
-    struct stat status { };
-    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-    return status;
-}
-
-bool IsPng(const std::string& data)
-{
-    return data.substr(0, 8) == "\x89PNG\r\n\x1a\n";
-}
-
-// Names in a folder; the temporary file starts with a dot.
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-class RendererFiles : public Renderer {
-protected:
-    // Runs the renderer as a user without root: as this process where it
-    // is not root, otherwise as nobody, in a folder of nobody's.
-    Outcome RenderAsUser(const std::string& arguments)
-    {
-        if (!IsRoot())
-            return Render(arguments);
-        fs::create_directories(folder / "runtime");
-        EXPECT_EQ(chown((folder / "runtime").c_str(), kNobody, kNobody), 0);
-        EXPECT_EQ(chmod((folder / "runtime").c_str(), 0700), 0);
-        // The build may be where nobody can reach it (in root's home), so
-        // nobody runs a copy in the test's folder.
-        const fs::path renderer = folder / "runtime" / "shaded-lettering-render";
-        if (!fs::exists(renderer))
-            fs::copy_file(SHADED_LETTERING_RENDERER, renderer);
-        const std::string command = "cd '" + folder.string()
-            + "' && setpriv --reuid=" + std::to_string(kNobody) + " --regid=" + std::to_string(kNobody)
-            + " --clear-groups env XDG_RUNTIME_DIR='" + (folder / "runtime").string() + "' "
-            + SHADED_LETTERING_EMULATOR + " '" + renderer.string() + "' " + arguments + " >'"
-            + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(folder / "out.txt"),
-            Slurp(folder / "err.txt")};
-    }
-
-    // A file of the user's (of nobody's, when running as root).
-    void MakeUsersFile(const std::string& name, mode_t mode, const std::string& content = "old picture")
-    {
-        std::ofstream(folder / name) << content;
-        if (IsRoot()) {
-            ASSERT_EQ(chown(Path(name).c_str(), kNobody, kNobody), 0);
-        }
-        ASSERT_EQ(chmod(Path(name).c_str(), mode), 0);
-    }
-
-    void SetUp() override
-    {
-        // A plain user must be able to make files in the test's folder.
-        if (IsRoot()) {
-            ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
-        }
-    }
-};
-
-} // namespace
+#include "RendererFilesFixture.h"
 
 TEST_F(RendererFiles, WritesOnlyWhatTheUserMayAndKeepsTheModeOfWhatItReplaces)
 {
@@ -111,21 +32,63 @@ TEST_F(RendererFiles, WritesOnlyWhatTheUserMayAndKeepsTheModeOfWhatItReplaces)
     EXPECT_EQ(Names(folder).size(), 4u + IsRoot()); // + out, err and runtime as root
 }
 
-TEST_F(RendererFiles, RootKeepsTheOwnerOfAnotherUsersFile)
+// Root replaces another user's file keeping its owner and mode, but never
+// its set-user-ID or set-group-ID bits; and, in a sticky folder others may
+// write (as /tmp), not at all unless the file is the folder owner's: the
+// kernel's rule under fs.protected_regular=2 (and fs.protected_fifos=2),
+// whatever the machine's settings.
+TEST_F(RendererFiles, RootAndAnotherUsersFile)
 {
     if (!IsRoot())
-        GTEST_SKIP() << "replacing another user's file needs root";
-    // Another user's file in a sticky folder, like /tmp.
-    fs::create_directories(folder / "sticky");
-    ASSERT_EQ(chmod(Path("sticky").c_str(), 01777), 0);
-    MakeUsersFile("sticky/theirs.png", 0604);
-    const Outcome run = Render(Path("sticky/theirs.png"));
-    EXPECT_EQ(run.status, 0) << run.err;
-    const struct stat status = StatOf(folder / "sticky/theirs.png");
-    EXPECT_EQ(status.st_uid, kNobody);
-    EXPECT_EQ(status.st_gid, kNobody);
-    EXPECT_EQ(status.st_mode & 07777, 0604u);
-    EXPECT_TRUE(IsPng(Slurp(folder / "sticky/theirs.png")));
+        GTEST_SKIP() << "another user's file needs root to make";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        mode_t fileMode;
+        bool fifo;
+        bool replaced;
+        mode_t modeAfter;
+    };
+    const Case cases[] = {
+        {"in a folder of root's", 0755, 0, 0604, false, true, 0604},
+        {"set-user-ID, in a folder of root's", 0755, 0, 04777, false, true, 0777},
+        {"set-group-ID, in a folder of root's", 0755, 0, 02755, false, true, 0755},
+        {"in root's sticky folder", 01777, 0, 04777, false, false, 04777},
+        {"in root's sticky folder its group may write", 01770, 0, 0666, false, false, 0666},
+        {"a FIFO in root's sticky folder", 01777, 0, 0666, true, false, 0666},
+        {"in the user's own sticky folder", 01777, kNobody, 0604, false, true, 0604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder / "place";
+        fs::remove_all(place);
+        fs::create_directories(place);
+        ASSERT_EQ(chown(place.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(place.c_str(), c.folderMode), 0);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(Path("place/theirs.png").c_str(), 0666), 0);
+            ASSERT_EQ(chown(Path("place/theirs.png").c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(chmod(Path("place/theirs.png").c_str(), c.fileMode), 0);
+        } else {
+            MakeUsersFile("place/theirs.png", c.fileMode);
+        }
+        const Outcome run = Render("--timings place/theirs.png");
+        const struct stat status = StatOf(place / "theirs.png");
+        EXPECT_EQ(status.st_uid, kNobody);
+        EXPECT_EQ(status.st_gid, kNobody);
+        EXPECT_EQ(status.st_mode & 07777, c.modeAfter);
+        if (c.replaced) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(IsPng(Slurp(place / "theirs.png")));
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "shaded-lettering-render: cannot write 'place/theirs.png': Permission denied\n");
+        if (!c.fifo) {
+            EXPECT_EQ(Slurp(place / "theirs.png"), "old picture");
+        }
+    }
 }
 
 TEST_F(RendererFiles, OtherHardLinksKeepTheOldPicture)
@@ -316,57 +279,6 @@ TEST_F(RendererFiles, FileSizeLimitIsAnErrorThatLeavesNothing)
     EXPECT_EQ(
         Slurp(folder / "err.txt"), "shaded-lettering-render: cannot write 'picture.ppm': File too large\n");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"err.txt"});
-}
-
-// SIGTERM, SIGINT and SIGHUP arriving while the picture is written: the
-// temporary file goes, and the process ends by the signal. The signal is
-// sent the moment the temporary file appears (the second one: the first
-// is the check before the Draws), seen through inotify.
-TEST_F(RendererFiles, SignalDuringTheWriteLeavesNoTemporaryFile)
-{
-    if (std::string(SHADED_LETTERING_EMULATOR) != "")
-        GTEST_SKIP() << "the signal would reach the emulator, not the renderer";
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const fs::path place = folder / ("signal-" + std::to_string(signal));
-        fs::create_directories(place);
-        const int watch = inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(inotify_add_watch(watch, place.c_str(), IN_CREATE), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            // The renderer itself, so that the signal reaches it.
-            execl(SHADED_LETTERING_RENDERER, "shaded-lettering-render", "--quiet", "--format", "ppm",
-                (place / "picture.ppm").c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int created = 0;
-        alignas(inotify_event) char events[4096];
-        pollfd ready{watch, POLLIN, 0};
-        while (created < 2 && poll(&ready, 1, 20'000) == 1) {
-            const ssize_t got = read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                created += event->len > 0 && event->name[0] == '.';
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        close(watch);
-        kill(child, signal);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_EQ(created, 2);
-        // Either the signal came in time and ended the process, or the
-        // picture was already there whole; never a temporary file left.
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), signal);
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            EXPECT_EQ(Slurp(place / "picture.ppm").size(), 15u + 3u * 658u * 529u);
-        }
-        for (const std::string& name : Names(place))
-            EXPECT_NE(name[0], '.') << name;
-    }
 }
 
 TEST_F(RendererFiles, HelpAndVersionWinOverOtherErrors)

@@ -2,20 +2,23 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <utility>
+#include <string>
 
+#include "OutputWalk.h"
+#include "QuotedName.h"
 #include "platform/Bitmap.h"
 
 namespace {
@@ -76,114 +79,174 @@ std::string WriteAll(int descriptor, const QByteArray& data)
     return "";
 }
 
-// A socket is written to through a connection; anything else that is not a
-// file, by opening it.
-int OpenStraight(const std::string& path, const struct stat& status)
+// What /proc/self/fd/N names: the file this process holds open as N.
+std::string ProcPath(int descriptor)
 {
-    if (!S_ISSOCK(status.st_mode))
-        return open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+std::string Reason(int error)
+{
+    return std::strerror(error);
+}
+
+// A socket is written to through a connection, made to the socket that
+// was found (through /proc, so that no name is looked up again and no path
+// is too long for the socket's address).
+Descriptor Connect(const Descriptor& socketFile)
+{
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    const std::string path = ProcPath(socketFile.Number());
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connection >= 0
-        && connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        close(connection);
-        errno = error;
-        return -1;
-    }
+    Descriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (connection.IsOpen()
+        && connect(connection.Number(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return Descriptor();
     return connection;
 }
 
-std::string WriteStraight(const std::string& path, const struct stat& status, const QByteArray& data)
+// Where /proc is not mounted, a device or FIFO is opened by its name once
+// more, without following a link, and written only if it is the one found.
+Descriptor OpenAgainByName(const FoundOutput& found)
 {
-    const int descriptor = OpenStraight(path, status);
-    if (descriptor < 0)
-        return std::strerror(errno);
-    std::string reason = WriteAll(descriptor, data);
-    if (close(descriptor) != 0 && reason.empty())
-        reason = std::strerror(errno);
-    return reason;
+    Descriptor opened(
+        openat(found.folder.Number(), found.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat status { };
+    if (opened.IsOpen()
+        && (fstat(opened.Number(), &status) != 0 || status.st_dev != found.status.st_dev
+            || status.st_ino != found.status.st_ino)) {
+        errno = ESTALE;
+        return Descriptor();
+    }
+    return opened;
 }
 
-// The temporary file beside OUTPUT: a short name of fixed length, so that
-// any name legal in the folder stays legal while it is written.
-constexpr char kTemporaryName[] = ".srXXXXXX";
+// A device or FIFO is opened for writing only once the picture is there:
+// opening a FIFO waits for its reader. What was found is opened, not a
+// name.
+Descriptor OpenFoundForWriting(const FoundOutput& found)
+{
+    Descriptor opened(open(ProcPath(found.object.Number()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!opened.IsOpen() && errno == ENOENT && access("/proc/self/fd", F_OK) != 0)
+        return OpenAgainByName(found);
+    return opened;
+}
 
-// The temporary file that exists now, for the signal handler to remove.
-char temporaryPath[PATH_MAX + sizeof kTemporaryName];
+// A link in /proc that names one of this process's own descriptors
+// (/dev/stdout, /dev/fd/1) is written to through that descriptor, at its
+// place in the file, as the shell's redirection does; another process's
+// open file is opened anew.
+Descriptor OpenFileOfProc(const FoundOutput& found)
+{
+    char* end = nullptr;
+    const long number = std::strtol(found.name.c_str(), &end, 10);
+    struct stat status { };
+    if (!found.name.empty() && *end == '\0' && number >= 0 && number <= 65535
+        && fstat(int(number), &status) == 0 && status.st_dev == found.status.st_dev
+        && status.st_ino == found.status.st_ino)
+        return Descriptor(fcntl(int(number), F_DUPFD_CLOEXEC, 0));
+    if (S_ISSOCK(found.status.st_mode))
+        return Connect(found.object);
+    return Descriptor(open(ProcPath(found.object.Number()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+}
+
+// The signals whose usual end would leave a named temporary file behind;
+// only a folder without unnamed files needs one.
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR};
+
+int temporaryFolder = -1;
+char temporaryName[16];
 volatile std::sig_atomic_t haveTemporary = 0;
-constexpr int kCleanedUpSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveTemporaryAndEnd(int signal)
 {
     if (haveTemporary)
-        unlink(temporaryPath);
+        unlinkat(temporaryFolder, temporaryName, 0);
     // The signal's usual end, with the status a shell reports for it.
     std::signal(signal, SIG_DFL);
     raise(signal);
 }
 
-// While it lives, a temporary file in `folder`, open for writing; removed
-// on every path out, an interrupting signal included.
-class TemporaryFile {
+// A name of fixed length, short enough for any folder, not yet taken.
+std::string TemporaryName()
+{
+    unsigned value = 0;
+    if (getrandom(&value, sizeof value, 0) != sizeof value)
+        value = unsigned(getpid()) * 2654435761u + unsigned(time(nullptr));
+    char name[sizeof temporaryName];
+    std::snprintf(name, sizeof name, ".sr%06x", value & 0xffffff);
+    return name;
+}
+
+// Every signal held while a name that must not outlive the process exists
+// for a moment.
+class SignalsHeld {
 public:
-    explicit TemporaryFile(const std::filesystem::path& folder)
+    SignalsHeld()
     {
-        const std::string path = (folder / kTemporaryName).string();
-        if (path.size() >= sizeof temporaryPath) {
-            errno = ENAMETOOLONG;
-            return;
-        }
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// A named temporary file, for a folder whose file system makes no unnamed
+// ones: removed on every path out, an ending signal included.
+class NamedTemporary {
+public:
+    explicit NamedTemporary(int folder)
+    {
         struct sigaction action { };
         action.sa_handler = RemoveTemporaryAndEnd;
-        sigset_t cleanedUp;
-        sigemptyset(&cleanedUp);
-        for (const int signal : kCleanedUpSignals) {
+        for (const int signal : kEndingSignals) {
             // A signal the caller ignores (nohup, trap '') stays ignored.
             struct sigaction current { };
             sigaction(signal, nullptr, &current);
-            if (current.sa_handler == SIG_IGN)
-                continue;
-            sigaction(signal, &action, nullptr);
-            sigaddset(&cleanedUp, signal);
+            if (current.sa_handler == SIG_DFL)
+                sigaction(signal, &action, nullptr);
         }
-        // The file and the handler's knowledge of it appear together.
-        sigset_t before;
-        sigprocmask(SIG_BLOCK, &cleanedUp, &before);
-        std::memcpy(temporaryPath, path.c_str(), path.size() + 1);
-        descriptor_ = mkostemp(temporaryPath, O_CLOEXEC);
-        const int error = errno;
-        haveTemporary = descriptor_ >= 0;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        errno = error;
+        for (int tries = 0; tries < 100 && descriptor_ < 0; ++tries) {
+            // The file and the handler's knowledge of it appear together.
+            const SignalsHeld held;
+            const std::string name = TemporaryName();
+            descriptor_ = openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (descriptor_ < 0 && errno != EEXIST)
+                break;
+            if (descriptor_ >= 0) {
+                temporaryFolder = folder;
+                std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+                haveTemporary = 1;
+            }
+        }
     }
-    ~TemporaryFile()
+    ~NamedTemporary()
     {
+        const SignalsHeld held;
         if (descriptor_ >= 0)
             close(descriptor_);
         if (haveTemporary)
-            unlink(temporaryPath);
+            unlinkat(temporaryFolder, temporaryName, 0);
         haveTemporary = 0;
     }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
 
-    int Descriptor() const { return descriptor_; }
+    int Number() const { return descriptor_; }
 
-    // Closes the file and renames it to `target`; the reason on failure.
-    std::string CloseAndRename(const std::string& target)
+    // Renames the file over `target` in the same folder.
+    std::string RenameTo(const std::string& target)
     {
-        const int descriptor = std::exchange(descriptor_, -1);
-        if (close(descriptor) != 0)
-            return std::strerror(errno);
-        if (std::rename(temporaryPath, target.c_str()) != 0)
-            return std::strerror(errno);
+        const SignalsHeld held;
+        if (renameat(temporaryFolder, temporaryName, temporaryFolder, target.c_str()) != 0)
+            return Reason(errno);
         haveTemporary = 0;
         return "";
     }
@@ -192,155 +255,243 @@ private:
     int descriptor_ = -1;
 };
 
-std::filesystem::path FolderOf(const std::string& path)
+// Gives an unnamed file a name: directly where the process may (root),
+// else through /proc.
+bool LinkUnnamed(int file, int folder, const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    return folder.empty() ? "." : folder;
+    if (linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    return linkat(AT_FDCWD, ProcPath(file).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// The picture is made anew beside the file it replaces, so a folder that
-// refuses new files refuses the picture, even where the file itself may be
-// written: the folder is named, with the system's reason (from errno).
-std::string CannotCreateIn(const std::filesystem::path& folder)
+// The unnamed file takes OUTPUT's name, in one step: a new name directly;
+// an existing one through a name of its own that lives, with every signal
+// held, only until the rename.
+std::string Publish(int file, int folder, const std::string& target, bool replacing)
 {
-    return "cannot create a file in '" + folder.string() + "': " + std::strerror(errno);
+    if (!replacing && LinkUnnamed(file, folder, target))
+        return "";
+    if (!replacing && errno != EEXIST)
+        return Reason(errno);
+    const SignalsHeld held;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = TemporaryName();
+        if (!LinkUnnamed(file, folder, name)) {
+            if (errno == EEXIST)
+                continue;
+            return Reason(errno);
+        }
+        if (renameat(folder, name.c_str(), folder, target.c_str()) == 0)
+            return "";
+        const int error = errno;
+        unlinkat(folder, name.c_str(), 0);
+        return Reason(error);
+    }
+    return Reason(EEXIST);
 }
 
-// The new file gets the mode of the file it replaces, and its owner and
-// group where this process may give them (root always may); a new name
-// gets what the umask leaves of 0666.
+// The new file gets the mode of the file it replaces, never with its
+// set-user-ID or set-group-ID bits, and its owner and group where this
+// process may give them (root always may); a new name gets what the umask
+// leaves of 0666.
 std::string TakeOverAttributes(int descriptor, const struct stat* replaced)
 {
     if (!replaced) {
         const mode_t mask = umask(0);
         umask(mask);
-        return fchmod(descriptor, 0666 & ~mask) == 0 ? "" : std::strerror(errno);
+        return fchmod(descriptor, 0666 & ~mask) == 0 ? "" : Reason(errno);
     }
     // Where the owner can't be given the group may still be; where neither
     // can, the file is this process's, as with sed -i.
     [[maybe_unused]] const bool kept = fchown(descriptor, replaced->st_uid, replaced->st_gid) == 0
         || fchown(descriptor, uid_t(-1), replaced->st_gid) == 0;
-    // After the owner: a change of owner may clear the set-id bits.
-    return fchmod(descriptor, replaced->st_mode & 07777) == 0 ? "" : std::strerror(errno);
+    return fchmod(descriptor, replaced->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) == 0 ? ""
+                                                                                           : Reason(errno);
 }
 
-// Written to a temporary file in the same folder, flushed to the disk and
-// renamed over `target` only when all is there: afterwards `target` holds
-// the whole picture or is as it was, whatever happens to the process or
-// the machine. A file with other hard links is replaced as `sed -i` does:
-// `target` gets the new picture, the other names keep the old one.
-std::string WriteWhole(const std::string& target, const struct stat* replaced, const QByteArray& data)
+// Whether a file system refused an unnamed file for want of them, rather
+// than for a reason it would give a named file too.
+bool LacksUnnamedFiles(int error)
 {
-    TemporaryFile temporary(FolderOf(target));
-    if (temporary.Descriptor() < 0)
-        return CannotCreateIn(FolderOf(target));
-    std::string reason = TakeOverAttributes(temporary.Descriptor(), replaced);
-    if (reason.empty())
-        reason = WriteAll(temporary.Descriptor(), data);
-    if (reason.empty() && fsync(temporary.Descriptor()) != 0)
-        reason = std::strerror(errno);
-    if (reason.empty())
-        reason = temporary.CloseAndRename(target);
-    if (reason.empty()) {
-        // The rename itself reaches the disk with the folder.
-        const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
-    }
-    return reason;
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// Whether a link may be followed: not one in a sticky folder that anyone
-// may write (such as /tmp) whose owner is neither the folder's owner nor
-// this process, as another user may have planted it there to have this
-// process write where they may not. This is the kernel's rule with
-// fs.protected_symlinks on, kept whatever the machine's setting.
-bool MayFollow(const std::string& link, const struct stat& linkStatus)
+bool InStickyFolder(const FoundOutput& found)
 {
-    struct stat folder { };
-    if (stat(FolderOf(link).c_str(), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || linkStatus.st_uid == folder.st_uid || linkStatus.st_uid == geteuid();
-}
-
-// What OUTPUT names once its symbolic links are followed: a link names the
-// file to write, which need not exist yet (a dangling link is written
-// through). A loop, or a chain of more than 40 links, is the system's
-// "Too many levels of symbolic links"; a link that may not be followed,
-// "Permission denied".
-std::string FollowLinks(const std::string& path, std::string& target)
-{
-    constexpr int kMaxLinks = 40; // as the kernel allows in one path
-    target = path;
-    for (int links = 0;; ++links) {
-        struct stat status { };
-        if (lstat(target.c_str(), &status) != 0)
-            return errno == ENOENT ? "" : std::strerror(errno);
-        if (!S_ISLNK(status.st_mode))
-            return "";
-        if (links == kMaxLinks)
-            return std::strerror(ELOOP);
-        if (!MayFollow(target, status))
-            return std::strerror(EACCES);
-        std::string next(std::size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t length = readlink(target.c_str(), next.data(), next.size());
-        if (length < 0)
-            return std::strerror(errno);
-        next.resize(std::size_t(length));
-        target = next.front() == '/' ? next : (FolderOf(target) / next).string();
-    }
+    return found.folderStatus.st_mode & S_ISVTX;
 }
 
 } // namespace
 
-std::string CheckOutput(const std::string& path)
+struct PictureOutput::Held {
+    enum class Kind { Standard, Straight, Device, File };
+    std::string problem;
+    Kind kind = Kind::Standard;
+    FoundOutput found;
+    // Straight: the descriptor written to. File: the unnamed new file.
+    ::Descriptor descriptor;
+    bool written = false;
+
+    explicit Held(const std::string& path);
+    void JudgeFile();
+    void PrepareNewFile();
+    std::string WriteFile(const QByteArray& data);
+};
+
+PictureOutput::Held::Held(const std::string& path)
 {
     if (path == "-")
-        return "";
-    std::string target;
-    if (std::string reason = FollowLinks(path, target); !reason.empty())
-        return reason;
-    struct stat status { };
-    if (stat(target.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode))
-            return std::strerror(EISDIR);
-        // Only what the user may write is written, as cp and the shell do.
-        if (access(target.c_str(), W_OK) != 0)
-            return std::strerror(errno);
-        if (!S_ISREG(status.st_mode))
-            return "";
-    } else if (errno != ENOENT) {
-        return std::strerror(errno);
+        return;
+    found = FindOutput(path);
+    if (!found.reason.empty()) {
+        problem = found.reason;
+        return;
     }
-    // A file is made anew beside the target: the folder must take it.
-    const std::filesystem::path folder = FolderOf(target);
-    if (stat(folder.c_str(), &status) != 0)
-        return std::strerror(errno);
-    if (!S_ISDIR(status.st_mode))
-        return std::strerror(ENOTDIR);
-    TemporaryFile probe(folder);
-    return probe.Descriptor() < 0 ? CannotCreateIn(folder) : "";
+    if (found.openFile) {
+        kind = Kind::Straight;
+        descriptor = OpenFileOfProc(found);
+        if (!descriptor.IsOpen())
+            problem = Reason(errno);
+        return;
+    }
+    if (!found.object.IsOpen()) {
+        PrepareNewFile();
+        return;
+    }
+    const mode_t type = found.status.st_mode & S_IFMT;
+    // A FIFO in a sticky folder is judged as the kernel does under
+    // fs.protected_fifos=2, files under fs.protected_regular=2.
+    if ((type == S_IFREG || type == S_IFIFO)
+        && PlantedInStickyFolder(found.folderStatus, found.status, true)) {
+        problem = Reason(EACCES);
+        return;
+    }
+    // Only what the user may write is written, as cp and the shell do.
+    if (faccessat(found.folder.Number(), found.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        problem = Reason(errno);
+        return;
+    }
+    if (type == S_IFREG) {
+        JudgeFile();
+        return;
+    }
+    if (type == S_IFSOCK) {
+        kind = Kind::Straight;
+        descriptor = Connect(found.object);
+        if (!descriptor.IsOpen())
+            problem = Reason(errno);
+        return;
+    }
+    kind = Kind::Device;
 }
 
-std::string WritePicture(TBitmap& bitmap, const std::string& path, RenderOptions::Format format)
+void PictureOutput::Held::JudgeFile()
 {
+    // A sticky folder lets only the file's owner, its own owner and root
+    // replace a file: the rename would fail after all the drawing.
+    const uid_t self = geteuid();
+    if (InStickyFolder(found) && self != 0 && self != found.status.st_uid
+        && self != found.folderStatus.st_uid) {
+        problem = Reason(EPERM) + ": in a sticky folder only the file's owner may replace it";
+        return;
+    }
+    PrepareNewFile();
+}
+
+// The new file is made now, without a name, so that a folder that refuses
+// it does so before any drawing; where the file system makes no unnamed
+// files, a named one is made and removed to find out, and made again to
+// be written.
+void PictureOutput::Held::PrepareNewFile()
+{
+    kind = Kind::File;
+    descriptor = ::Descriptor(openat(found.folder.Number(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (descriptor.IsOpen() || !LacksUnnamedFiles(errno)) {
+        if (!descriptor.IsOpen())
+            problem = "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno);
+        return;
+    }
+    const NamedTemporary probe(found.folder.Number());
+    if (probe.Number() < 0)
+        problem = "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno);
+}
+
+std::string PictureOutput::Held::WriteFile(const QByteArray& data)
+{
+    const struct stat* replaced = found.object.IsOpen() ? &found.status : nullptr;
+    const int folder = found.folder.Number();
+    std::string reason;
+    if (descriptor.IsOpen()) {
+        reason = TakeOverAttributes(descriptor.Number(), replaced);
+        if (reason.empty())
+            reason = WriteAll(descriptor.Number(), data);
+        if (reason.empty() && fsync(descriptor.Number()) != 0)
+            reason = Reason(errno);
+        if (reason.empty())
+            reason = Publish(descriptor.Number(), folder, found.name, replaced != nullptr);
+        descriptor = ::Descriptor();
+    } else {
+        NamedTemporary temporary(folder);
+        if (temporary.Number() < 0)
+            return "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno);
+        reason = TakeOverAttributes(temporary.Number(), replaced);
+        if (reason.empty())
+            reason = WriteAll(temporary.Number(), data);
+        if (reason.empty() && fsync(temporary.Number()) != 0)
+            reason = Reason(errno);
+        if (reason.empty())
+            reason = temporary.RenameTo(found.name);
+    }
+    if (reason.empty()) {
+        // The new name reaches the disk with the folder.
+        const ::Descriptor synced(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (synced.IsOpen())
+            fsync(synced.Number());
+    }
+    return reason;
+}
+
+PictureOutput::PictureOutput(const std::string& path)
+    : held_(std::make_unique<Held>(path))
+{
+}
+
+PictureOutput::~PictureOutput() = default;
+
+const std::string& PictureOutput::Problem() const
+{
+    return held_->problem;
+}
+
+std::string PictureOutput::Write(const TBitmap& bitmap, RenderOptions::Format format)
+{
+    Held& held = *held_;
+    if (!held.problem.empty())
+        return held.problem;
+    if (held.written)
+        return "the picture has been written already";
+    held.written = true;
     const QByteArray data = Encode(bitmap, format);
     if (data.isEmpty())
         return "the picture could not be encoded";
-    if (path == "-")
+    switch (held.kind) {
+    case Held::Kind::Standard:
         return WriteAll(STDOUT_FILENO, data);
-    std::string target;
-    if (std::string reason = FollowLinks(path, target); !reason.empty())
+    case Held::Kind::Device:
+        held.descriptor = OpenFoundForWriting(held.found);
+        if (!held.descriptor.IsOpen())
+            return Reason(errno);
+        [[fallthrough]];
+    case Held::Kind::Straight: {
+        std::string reason = WriteAll(held.descriptor.Number(), data);
+        if (close(held.descriptor.Release()) != 0 && reason.empty())
+            reason = Reason(errno);
         return reason;
-    struct stat status { };
-    if (stat(target.c_str(), &status) != 0)
-        return errno == ENOENT ? WriteWhole(target, nullptr, data) : std::strerror(errno);
-    if (S_ISDIR(status.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        return WriteStraight(target, status, data);
-    return WriteWhole(target, &status, data);
+    }
+    case Held::Kind::File:
+        return held.WriteFile(data);
+    }
+    return "";
 }

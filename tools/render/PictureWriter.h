@@ -1,26 +1,42 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "RenderOptions.h"
 
 class TBitmap;
 
-// OUTPUT's symbolic links are followed to the file they name, which is
-// made where it does not exist yet.
+// OUTPUT, found, judged and opened before any drawing, and written once
+// the picture is done. Its name is looked up once: what is written is what
+// was judged, however the names change in between.
+//
+// - A file, or a new name, is replaced as a whole: the picture goes to a
+//   file that has no name until it is complete and flushed to the disk,
+//   and then takes OUTPUT's name in one step. It keeps the old file's mode
+//   (set-user-ID and set-group-ID bits aside), and its owner and group
+//   where the process may set them. A file in a sticky folder others may
+//   write is replaced only as the kernel lets a process open it under
+//   fs.protected_regular=2, and only where the sticky folder lets this
+//   process replace it, whatever the machine's settings.
+// - An existing device, FIFO or socket is written straight to, never
+//   replaced; a socket is connected to before any drawing.
+// - A link in /proc naming an open file (/dev/stdout) is that file.
+// - "-" is standard output.
+class PictureOutput {
+public:
+    explicit PictureOutput(const std::string& path);
+    ~PictureOutput();
+    PictureOutput(const PictureOutput&) = delete;
+    PictureOutput& operator=(const PictureOutput&) = delete;
 
-// Whether OUTPUT can be written, checked before any drawing: that its links
-// end, that an existing file is one the user may write, and that the
-// folder takes the temporary file. Returns the system's reason it can't,
-// or "".
-std::string CheckOutput(const std::string& path);
+    // The system's reason OUTPUT can't be written, or "".
+    const std::string& Problem() const;
 
-// Writes the picture to OUTPUT. A file (or a new name) is written to a
-// temporary file in the same folder, flushed to the disk and renamed over
-// it only when all is written, so it is there whole or not at all; the new
-// file keeps the old one's mode, and its owner and group where the process
-// may set them. An interrupting SIGINT, SIGTERM or SIGHUP removes the
-// temporary file before the process ends. An existing device, FIFO or
-// socket is written straight to, and "-" is standard output. Returns the
-// system's reason on failure, or "".
-std::string WritePicture(TBitmap& bitmap, const std::string& path, RenderOptions::Format format);
+    // Writes the picture; the system's reason on failure, or "". Once only.
+    std::string Write(const TBitmap& bitmap, RenderOptions::Format format);
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};

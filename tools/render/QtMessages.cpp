@@ -9,12 +9,14 @@
 #include <cstdlib>
 
 #include "PictureWriter.h"
+#include "QuotedName.h"
 
 namespace {
 
 struct Picture {
     TBitmap* bitmap = nullptr;
-    std::string output;
+    PictureOutput* output = nullptr;
+    std::string name;
     RenderOptions::Format format = RenderOptions::Format::Png;
 };
 Picture guarded;
@@ -29,10 +31,10 @@ void WriteOnLostDisplay()
 {
     std::fputs("shaded-lettering-render: --show: the display was lost; the picture as it stood is written\n",
         stderr);
-    const std::string error = WritePicture(*guarded.bitmap, guarded.output, guarded.format);
+    const std::string error = guarded.output->Write(*guarded.bitmap, guarded.format);
     if (!error.empty())
-        std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", guarded.output.c_str(),
-            error.c_str());
+        std::fprintf(stderr, "shaded-lettering-render: cannot write %s: %s\n",
+            QuotedName(guarded.name).c_str(), error.c_str());
     std::exit(1);
 }
 
@@ -60,7 +62,8 @@ QtMessages::~QtMessages()
     guarded = {};
 }
 
-void QtMessages::GuardPicture(TBitmap& bitmap, const std::string& output, RenderOptions::Format format)
+void QtMessages::GuardPicture(
+    TBitmap& bitmap, PictureOutput& output, const std::string& name, RenderOptions::Format format)
 {
-    guarded = {&bitmap, output, format};
+    guarded = {&bitmap, &output, name, format};
 }

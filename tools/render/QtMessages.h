@@ -4,6 +4,7 @@
 
 #include "RenderOptions.h"
 
+class PictureOutput;
 class TBitmap;
 
 // What the renderer does with Qt's messages while a QtMessages lives; the
@@ -21,5 +22,7 @@ public:
     QtMessages(const QtMessages&) = delete;
     QtMessages& operator=(const QtMessages&) = delete;
 
-    void GuardPicture(TBitmap& bitmap, const std::string& output, RenderOptions::Format format);
+    // `name` is OUTPUT as the user gave it, for messages.
+    void GuardPicture(
+        TBitmap& bitmap, PictureOutput& output, const std::string& name, RenderOptions::Format format);
 };

@@ -1,7 +1,5 @@
 #include "RenderOptions.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -9,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <sstream>
+
+#include "OutputWalk.h"
 
 namespace {
 
@@ -28,13 +28,6 @@ std::optional<int> ParseInt(const std::string& text, int lowest, int highest)
     if (error != std::errc() || stop != end || text.empty() || value < lowest || value > highest)
         return std::nullopt;
     return value;
-}
-
-// A device, FIFO or socket: written straight to, and named without an ending.
-bool IsExistingNonFile(const std::string& path)
-{
-    struct stat status { };
-    return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 std::optional<RenderOptions::Format> ParseFormat(const std::string& text)
@@ -169,7 +162,8 @@ const std::vector<OptionRule>& Rules()
                 return std::string();
             }},
         {"--format", "FORMAT",
-            {"png or ppm, whatever OUTPUT ends in (default: from", "OUTPUT's ending; png for - and devices)"},
+            {"png or ppm, whatever OUTPUT ends in (default: from",
+                "OUTPUT's ending; png for -, devices and /dev/stdout)"},
             [](Parse& p, const std::string& v) {
                 p.format = ParseFormat(v);
                 return p.format ? "" : Refused("--format takes png or ppm", v);
@@ -232,8 +226,9 @@ std::string RenderUsage()
     std::string usage = "Usage: shaded-lettering-render [options] [--] OUTPUT\n"
                         "Presses Draw as the program does and writes the picture to OUTPUT: a file\n"
                         "ending in .png or .ppm (binary P6), written whole or not at all, and only\n"
-                        "where the user may write it; an existing device, FIFO or socket, written\n"
-                        "straight to; or - for standard output that is not a terminal.\n"
+                        "where the user may write it; an existing device, FIFO or socket, or an\n"
+                        "open file named through /proc (/dev/stdout), written straight to; or - for\n"
+                        "standard output that is not a terminal.\n"
                         "\n";
     const auto line = [&usage](std::string left, const std::vector<const char*>& help) {
         constexpr std::size_t kHelpColumn = 24;
@@ -308,7 +303,7 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         return fail("no OUTPUT given");
     if (parse.format)
         options.format = *parse.format;
-    else if (EndsWith(options.output, ".png") || options.output == "-" || IsExistingNonFile(options.output))
+    else if (EndsWith(options.output, ".png") || options.output == "-" || IsWrittenStraight(options.output))
         options.format = RenderOptions::Format::Png;
     else if (EndsWith(options.output, ".ppm"))
         options.format = RenderOptions::Format::Ppm;

@@ -20,6 +20,7 @@
 #include "PictureWriter.h"
 #include "PixelExplainer.h"
 #include "QtMessages.h"
+#include "QuotedName.h"
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
@@ -62,7 +63,8 @@ bool OpenClosedStandardDescriptors()
 // Says why OUTPUT can't be written; the exit status for it.
 int CannotWrite(const std::string& output, const std::string& reason)
 {
-    std::fprintf(stderr, "shaded-lettering-render: cannot write '%s': %s\n", output.c_str(), reason.c_str());
+    std::fprintf(
+        stderr, "shaded-lettering-render: cannot write %s: %s\n", QuotedName(output).c_str(), reason.c_str());
     return 2;
 }
 
@@ -117,11 +119,11 @@ int main(int argc, char* argv[])
             stderr);
         return 2;
     }
-    if (const std::string problem = CheckOutput(options.output); !problem.empty())
-        return CannotWrite(options.output, problem);
-    if (!options.show)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application->Initialize(argc, argv, 2, options.show ? "--show" : "");
+    PictureOutput output(options.output);
+    if (!output.Problem().empty())
+        return CannotWrite(options.output, output.Problem());
+    Application->Initialize(
+        argc, argv, 2, options.show ? "--show" : "", options.show ? TWindowsFor::User : TWindowsFor::Nobody);
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
 
@@ -151,7 +153,7 @@ int main(int argc, char* argv[])
     Application->ProcessMessages();
 
     if (options.show)
-        qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), options.output, options.format);
+        qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), output, options.output, options.format);
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
@@ -189,7 +191,7 @@ int main(int argc, char* argv[])
             std::fputs(explainer->Text().c_str(), stderr);
     }
 
-    const std::string writeError = WritePicture(Draw2D->Image1.Bitmap(), options.output, options.format);
+    const std::string writeError = output.Write(Draw2D->Image1.Bitmap(), options.format);
     if (!writeError.empty())
         return CannotWrite(options.output, writeError);
     if (textStatus != 0)
