@@ -245,6 +245,65 @@ TEST_F(RendererFiles, NoSignalLeavesAnythingBehind)
     }
 }
 
+// Where the file system makes no unnamed files, a named temporary file is
+// written instead (the first one made, and removed, is the check before
+// the Draws): every signal that would end the process removes it first.
+TEST_F(RendererFiles, WithoutUnnamedFilesAnEndingSignalRemovesTheTemporaryFile)
+{
+    if (std::string(SHADED_LETTERING_EMULATOR) != "")
+        GTEST_SKIP() << "the stand-in file system is preloaded into the build machine's programs";
+    const std::string preload = std::string("LD_PRELOAD=") + SHADED_LETTERING_NO_UNNAMED_FILES;
+    // AddressSanitizer's run-time wants to be first of all preloaded
+    // libraries, and may be told not to mind.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerOptions
+        = "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    const Outcome whole = Render("picture.png", "'" + sanitizerOptions + "' " + preload);
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
+    for (const int signal : {SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const fs::path place = folder / "signal";
+        fs::remove_all(place);
+        fs::create_directories(place);
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, place.c_str(), IN_CREATE), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            putenv(const_cast<char*>(preload.c_str()));
+            putenv(const_cast<char*>(sanitizerOptions.c_str()));
+            execl(SHADED_LETTERING_RENDERER, "shaded-lettering-render", "--quiet", "--format", "ppm",
+                (place / "picture.ppm").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int created = 0;
+        alignas(inotify_event) char events[4096];
+        pollfd ready{watch, POLLIN, 0};
+        while (created < 2 && poll(&ready, 1, 60'000) == 1) {
+            const ssize_t got = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                created += event->len > 0 && event->name[0] == '.';
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        kill(child, signal);
+        close(watch);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(created, 2);
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), signal);
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_EQ(Slurp(place / "picture.ppm").size(), 15u + 3u * 658u * 529u);
+        }
+        for (const std::string& name : Names(place))
+            EXPECT_NE(name[0], '.') << name;
+    }
+}
+
 // Names are shown as coreutils show them, so a newline in one can't forge a
 // line; and a path as long as the shell can write works.
 TEST_F(RendererFiles, NamesAreQuotedAndLongPathsWork)
