@@ -72,41 +72,42 @@ inline bool IsInfinite(Extended value)
     return __builtin_isinf(value);
 }
 
-// Rounds to an integral value, ties to even. Adding 2^63 leaves no fraction
-// bits in the 64-bit significand, so the addition itself performs the
-// rounding; valid for |value| < 2^62.
-inline Extended RoundIntegral(Extended value)
-{
-    constexpr Extended kNoFractionBits = 0x1p63L;
-    return value >= 0 ? (value + kNoFractionBits) - kNoFractionBits
-                      : (value - kNoFractionBits) + kNoFractionBits;
-}
-
-inline Extended TruncIntegral(Extended value)
-{
-    Extended integral = RoundIntegral(value);
-    if (value >= 0 && integral > value)
-        integral -= 1;
-    else if (value < 0 && integral < value)
-        integral += 1;
-    return integral;
-}
-
 inline bool WithinRoundingRange(Extended value)
 {
     return value > -0x1p62 && value < 0x1p62; // false for NaN as well
 }
 
-// An integral extended value that fits 32 bits converts exactly through
-// double, which avoids changing the x87 control word for the conversion.
+// The x87 conversion to a 64-bit integer (FISTP), rounding as the control
+// word says: to nearest, ties to even, as SetUpFloatingPointUnit leaves it.
+// One instruction, whatever the value; exact for |value| < 2^63.
+inline std::int64_t NearestInteger(Extended value)
+{
+    std::int64_t integer;
+    __asm__("fistpll %0" : "=m"(integer) : "t"(value) : "st");
+    return integer;
+}
+
+// Truncation is the nearest integer moved one step toward zero where the
+// rounding went away from it; the comparisons give 0 or 1, so no branch
+// depends on the value (SSE3's FISTTP would truncate at once, but it is
+// beyond the x86-64 baseline).
+inline std::int64_t TruncatedInteger(Extended value)
+{
+    const std::int64_t nearest = NearestInteger(value);
+    const Extended back = Extended(nearest); // exact: |nearest| < 2^63
+    const int roundedUp = int(value >= 0) & int(back > value);
+    const int roundedDown = int(value < 0) & int(back < value);
+    return nearest - roundedUp + roundedDown;
+}
+
 inline std::int32_t ToInt32(Extended value, bool nearest)
 {
-    if (!WithinRoundingRange(value))
+    if (!WithinRoundingRange(value)) [[unlikely]]
         RaiseInvalidOperation();
-    const Extended integral = nearest ? RoundIntegral(value) : TruncIntegral(value);
-    if (integral < -0x1p31 || integral > 0x1p31 - 1)
+    const std::int64_t integer = nearest ? NearestInteger(value) : TruncatedInteger(value);
+    if (integer < INT32_MIN || integer > INT32_MAX) [[unlikely]]
         RaiseInvalidOperation();
-    return static_cast<std::int32_t>(static_cast<double>(integral));
+    return static_cast<std::int32_t>(integer);
 }
 #else
 inline bool IsInfinite(Extended value)

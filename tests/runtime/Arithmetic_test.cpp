@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "runtime/Arithmetic.h"
@@ -80,6 +82,92 @@ TEST(Arithmetic, TruncByteKeepsTheLow8Bits)
     EXPECT_EQ(TruncByte(-0.9_ext), 0);
     EXPECT_EQ(TruncByte(-1.25_ext), 255);
 }
+
+#if SHADED_LETTERING_HARDWARE_EXTENDED
+namespace {
+
+// The conversions as they were before the x87 conversion instruction took
+// them over: rounding by adding and taking away 2^63, which leaves no
+// fraction bits in the 64-bit significand, and truncation as that rounding
+// stepped back toward zero. The new ones must agree with them bit for bit.
+Extended PreviousRoundIntegral(Extended value)
+{
+    constexpr Extended kNoFractionBits = 0x1p63L;
+    return value >= 0 ? (value + kNoFractionBits) - kNoFractionBits : (value - kNoFractionBits) + kNoFractionBits;
+}
+
+// What the previous conversion gave: the integer, or nothing for an
+// invalid operation.
+std::optional<std::int32_t> Previous(Extended value, bool nearest)
+{
+    if (!(value > -0x1p62 && value < 0x1p62))
+        return std::nullopt;
+    Extended integral = PreviousRoundIntegral(value);
+    if (!nearest && value >= 0 && integral > value)
+        integral -= 1;
+    else if (!nearest && value < 0 && integral < value)
+        integral += 1;
+    if (integral < -0x1p31 || integral > 0x1p31 - 1)
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<double>(integral));
+}
+
+std::optional<std::int32_t> Now(Extended value, bool nearest)
+{
+    try {
+        return nearest ? Round(value) : Trunc(value);
+    } catch (const ERunTimeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// The branch-free conversions give what the previous ones gave, for edge
+// values (ties, signed zeros, the ends of the 32-bit range, the ends of the
+// rounding range, infinities, NaN) and a neighbourhood of each, and for the
+// values a Draw converts: levels, their noise, and channels darkened to
+// seven tenths and eight tenths.
+TEST(Arithmetic, ConversionsAgreeWithThePreviousOnesBitForBit)
+{
+    std::vector<Extended> values = {0.0_ext, -0.0_ext, 0.5_ext, -0.5_ext, 1.5_ext, -1.5_ext, 2.5_ext, -2.5_ext,
+        0x1p31L, -0x1p31L, 0x1p31L - 1, -0x1p31L - 1, 0x1p31L - 0.5_ext, -0x1p31L - 0.5_ext, 0x1p31L + 0.5_ext,
+        0x1p62L, -0x1p62L, 0x1p62L - 1, -0x1p62L + 1, 0x1p63L, -0x1p63L, 0x1p64L, std::numeric_limits<Extended>::max(),
+        std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+        std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::denorm_min(),
+        -std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::min(), 255.0_ext, 256.0_ext};
+    for (const Extended edge : std::vector<Extended>(values)) {
+        Extended below = edge;
+        Extended above = edge;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, -std::numeric_limits<Extended>::infinity());
+            above = std::nextafter(above, std::numeric_limits<Extended>::infinity());
+            values.push_back(below);
+            values.push_back(above);
+        }
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        values.push_back(0.7_ext * byte);
+        values.push_back(Extended(byte) + 0.5_ext);
+    }
+    TRandomGenerator random;
+    for (int k = 0; k < 200000; ++k) {
+        const double level = StoreDouble(random.Next() * 200 + 55);
+        const double noisy = StoreDouble(random.Next() * 26 + level - 13);
+        values.push_back(Extended(noisy) * 1);
+        values.push_back(0.8_ext * level);
+        values.push_back(Extended(random.Next() * 4294967296.0_ext) - 2147483648.0_ext);
+        values.push_back(Extended(level) * 10000000);
+    }
+    for (const Extended value : values) {
+        for (const bool nearest : {true, false}) {
+            const std::optional<std::int32_t> now = Now(value, nearest);
+            const std::optional<std::int32_t> previous = Previous(value, nearest);
+            ASSERT_EQ(now, previous) << (nearest ? "Round(" : "Trunc(") << double(value) << ")";
+        }
+    }
+}
+#endif
 
 TEST(Arithmetic, DivideRaisesOnZeroDivisor)
 {
