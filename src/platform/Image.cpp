@@ -28,6 +28,10 @@ namespace {
 class ImageWidget : public QWidget {
 public:
     TBitmap* bitmap = nullptr;
+    // Canvas work no paint has shown yet: what a paint shows, an immediate
+    // repaint need not send again (the white picture of the start, above
+    // all, which the first Draw's first repaint would otherwise send whole).
+    QRegion* unpaintedCanvas = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -41,6 +45,8 @@ protected:
             if (!part.isEmpty())
                 painter.drawImage(part.topLeft(), WidenRows(*bitmap, part, native_));
         }
+        if (unpaintedCanvas)
+            *unpaintedCanvas -= event->region();
     }
 
 private:
@@ -58,6 +64,7 @@ TImage::TImage(TControl* parent)
 {
     QWidget* widget = WidgetOf(*this);
     static_cast<ImageWidget*>(widget)->bitmap = &bitmap_;
+    static_cast<ImageWidget*>(widget)->unpaintedCanvas = &pending_->canvas;
     SetAccessibleRole(widget, QAccessible::Graphic);
     // The picture covers the whole control, so nothing beneath it needs
     // painting first; an immediate repaint then costs only its own rows.
