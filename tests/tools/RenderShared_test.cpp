@@ -320,7 +320,8 @@ TEST_F(RendererFiles, NamesAreQuotedAndLongPathsWork)
     const std::string name = "/p.png";
     std::string path = folder.string();
     while (path.size() + name.size() < 4094) {
-        path += "/" + std::string(std::min<std::size_t>(200, 4094 - name.size() - path.size() - 1), 'd');
+        path += '/';
+        path.append(std::min<std::size_t>(200, 4094 - name.size() - path.size()), 'd');
         ASSERT_TRUE(fs::create_directory(path));
     }
     path += name;
