@@ -132,8 +132,8 @@ TEST(ProgramStart, OnAnotherPlatformSaysWhatIsLostAndRuns)
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            freopen("/dev/null", "w", stdout);
-            freopen(errPath.c_str(), "w", stderr);
+            if (!freopen("/dev/null", "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+                _exit(126);
             setenv("QT_QPA_PLATFORM", c.platform, 1);
             execl(SHADED_LETTERING_PROGRAM, SHADED_LETTERING_PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
