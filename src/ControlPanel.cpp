@@ -27,36 +27,6 @@ constexpr TWord kWords[] = {
 
 } // namespace
 
-bool IsBackgroundPixel(std::uint8_t, std::uint8_t, std::uint8_t B)
-{
-    return B == 0;
-}
-
-bool IsLetterPixel(std::uint8_t R, std::uint8_t, std::uint8_t)
-{
-    return R == 0;
-}
-
-Extended RampDown(std::int32_t i, Extended CH)
-{
-    return Divide(i * 0.5_ext, CH);
-}
-
-Extended RampAcross(std::int32_t j, Extended CW)
-{
-    return 0.5_ext - Divide(j * 0.5_ext, CW);
-}
-
-double RampLevel(Extended down, Extended across)
-{
-    return StoreDouble((down + across) * 200 + 55);
-}
-
-double NoisyLevel(Extended r, double Level)
-{
-    return StoreDouble(r * 26 + Level - 13);
-}
-
 TControl_Panel::TControl_Panel()
 {
     SetBounds(24, 43, 172, 144);

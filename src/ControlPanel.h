@@ -38,20 +38,46 @@ extern TControl_Panel* Control_Panel;
 // The steps of a Draw that are worth a name; the Draw and the renderer's
 // --explain both use them.
 
+// They are defined here, inline, because the passes call them for every
+// pixel.
+
 // After the composition pass the background is yellow (blue 0) and the
 // lettering cyan (red 0); the shadow pass tells them apart by these bytes.
-bool IsBackgroundPixel(std::uint8_t R, std::uint8_t G, std::uint8_t B);
-bool IsLetterPixel(std::uint8_t R, std::uint8_t G, std::uint8_t B);
+inline bool IsBackgroundPixel(std::uint8_t, std::uint8_t, std::uint8_t B)
+{
+    return B == 0;
+}
+
+inline bool IsLetterPixel(std::uint8_t R, std::uint8_t, std::uint8_t)
+{
+    return R == 0;
+}
+
 // The two terms of the grey ramp at row i and column j of a client area CW
 // pixels wide and CH high: one grows down it, the other shrinks across it.
-Extended RampDown(std::int32_t i, Extended CH);
-Extended RampAcross(std::int32_t j, Extended CW);
+inline Extended RampDown(std::int32_t i, Extended CH)
+{
+    return Divide(i * 0.5_ext, CH);
+}
+
+inline Extended RampAcross(std::int32_t j, Extended CW)
+{
+    return 0.5_ext - Divide(j * 0.5_ext, CW);
+}
+
 // The grey level the two terms make: about 55 at the top right to 255 at
 // the bottom left.
-double RampLevel(Extended down, Extended across);
+inline double RampLevel(Extended down, Extended across)
+{
+    return StoreDouble((down + across) * 200 + 55);
+}
+
 // A background pixel's level with the random number r in [0, 1) added as
 // noise of -13 to +13, before it is clamped to 0..255.
-double NoisyLevel(Extended r, double Level);
+inline double NoisyLevel(Extended r, double Level)
+{
+    return StoreDouble(r * 26 + Level - 13);
+}
 
 // When a Draw repaints the image at once, counted from 1 for each Draw:
 // both passes repaint at the start of every tenth row, so the composition
