@@ -1,5 +1,6 @@
 #include "DrawFloor.h"
 
+#include <array>
 #include <vector>
 
 #include "runtime/Arithmetic.h"
@@ -29,6 +30,11 @@ void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRando
 
 void FloorShadow(RgbImage& image, double shear, double squash)
 {
+    // A channel darkened to seven tenths depends on its byte alone: 256
+    // values, worked out once with the program's arithmetic.
+    std::array<std::uint8_t, 256> darker{};
+    for (int byte = 0; byte < 256; ++byte)
+        darker[std::size_t(byte)] = TruncByte(0.7_ext * byte);
     const int W = image.width;
     const int H = image.height;
     const auto [scaleX, scaleY, shiftX, shiftY] = PictureWorldWindow(W, H);
@@ -50,7 +56,7 @@ void FloorShadow(RgbImage& image, double shear, double squash)
             if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
                 continue;
             for (int channel = 0; channel < 3; ++channel)
-                pixel[channel] = TruncByte(0.7_ext * pixel[channel]);
+                pixel[channel] = darker[pixel[channel]];
         }
     }
 }
