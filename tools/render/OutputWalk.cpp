@@ -7,6 +7,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <utility>
 
 namespace {
 
@@ -36,16 +37,57 @@ std::string FolderOfName(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Descriptor OpenFolder(int at, const char* name)
-{
-    return Descriptor(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
+// The folder the walk is in. The root is not opened for itself but with
+// the name below it ("/tmp"): an emulator that runs the renderer over
+// another system's root (qemu-user's -L) answers "/" with that root, and
+// "/tmp" with this machine's.
+class Place {
+public:
+    static Place Root() { return Place(); }
+    static Place Folder(Descriptor folder)
+    {
+        Place place;
+        place.folder_ = std::move(folder);
+        place.root_ = false;
+        return place;
+    }
 
-bool OnProc(int folder)
-{
-    struct statfs system { };
-    return fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
-}
+    bool IsRoot() const { return root_; }
+    // Open failed: the place is lost (errno says why).
+    bool Lost() const { return !root_ && !folder_.IsOpen(); }
+
+    Descriptor Open(const std::string& name, int flags) const
+    {
+        if (root_)
+            return Descriptor(openat(AT_FDCWD, ("/" + name).c_str(), flags));
+        return Descriptor(openat(folder_.Number(), name.c_str(), flags));
+    }
+
+    int Status(struct stat& status) const
+    {
+        return root_ ? stat("/", &status) : fstat(folder_.Number(), &status);
+    }
+
+    bool OnProc() const
+    {
+        struct statfs system { };
+        return !root_ && fstatfs(folder_.Number(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+    }
+
+    // The folder itself, open, for the caller to keep.
+    Descriptor Take()
+    {
+        if (root_)
+            return Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return std::move(folder_);
+    }
+
+private:
+    Descriptor folder_;
+    bool root_ = true;
+};
+
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 FoundOutput Failed(int error)
 {
@@ -71,60 +113,63 @@ FoundOutput FindOutput(const std::string& path)
     const bool mustBeFolder = path.back() == '/';
     FoundOutput found;
     found.folderName = FolderOfName(path);
-    Descriptor folder = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
+    Place place = path.front() == '/' ? Place::Root() : Place::Folder(Descriptor(open(".", kFolderFlags)));
     std::deque<std::string> names;
     PushNames(names, path);
     int links = 0;
+    // The last name is found: `object` is what it holds, if anything.
+    const auto finish = [&](const std::string& name, Descriptor object, const struct stat& status) {
+        found.object = std::move(object);
+        found.status = status;
+        found.name = name;
+        found.folder = place.Take();
+        if (!found.folder.IsOpen() || fstat(found.folder.Number(), &found.folderStatus) != 0)
+            return Failed(errno);
+        return std::move(found);
+    };
     while (!names.empty()) {
-        if (!folder.IsOpen())
+        if (place.Lost())
             return Failed(errno);
         const std::string name = names.front();
         names.pop_front();
         const bool last = names.empty();
         if (name == "..") {
-            folder = OpenFolder(folder.Number(), "..");
+            if (!place.IsRoot())
+                place = Place::Folder(place.Open("..", kFolderFlags));
             continue;
         }
-        Descriptor object(openat(folder.Number(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor object = place.Open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         struct stat status { };
         if (!object.IsOpen() || fstat(object.Number(), &status) != 0) {
             if (errno != ENOENT || !last)
                 return Failed(errno);
             if (mustBeFolder)
                 return Failed(EISDIR);
-            found.folder = std::move(folder);
-            found.name = name;
-            if (fstat(found.folder.Number(), &found.folderStatus) != 0)
-                return Failed(errno);
-            return found;
+            return finish(name, Descriptor(), status);
         }
         if (S_ISLNK(status.st_mode)) {
             if (++links > kMaxLinks)
                 return Failed(ELOOP);
-            if (OnProc(folder.Number())) {
+            if (place.OnProc()) {
                 // /proc's links (/proc/self, /proc/self/fd/1) name what a
                 // process holds open, which their text does not: the
                 // kernel follows them.
-                object = Descriptor(openat(folder.Number(), name.c_str(), O_PATH | O_CLOEXEC));
+                object = place.Open(name, O_PATH | O_CLOEXEC);
                 if (!object.IsOpen() || fstat(object.Number(), &status) != 0)
                     return Failed(errno);
                 if (S_ISDIR(status.st_mode) && !last) {
-                    folder = std::move(object);
+                    place = Place::Folder(std::move(object));
                     continue;
                 }
                 if (S_ISDIR(status.st_mode))
                     return Failed(EISDIR);
                 if (!last)
                     return Failed(ENOTDIR);
-                found.object = std::move(object);
-                found.status = status;
                 found.openFile = true;
-                found.name = name;
-                found.folder = std::move(folder);
-                return found;
+                return finish(name, std::move(object), status);
             }
             struct stat folderStatus { };
-            if (fstat(folder.Number(), &folderStatus) != 0)
+            if (place.Status(folderStatus) != 0)
                 return Failed(errno);
             if (PlantedInStickyFolder(folderStatus, status, false))
                 return Failed(EACCES);
@@ -139,7 +184,7 @@ FoundOutput FindOutput(const std::string& path)
                 found.folderName
                     = text.front() == '/' ? FolderOfName(text) : FolderOfName(found.folderName + "/" + text);
             if (text.front() == '/')
-                folder = OpenFolder(AT_FDCWD, "/");
+                place = Place::Root();
             PushNames(names, text);
             if (names.empty()) // a link to "/" or "."
                 return Failed(EISDIR);
@@ -148,20 +193,12 @@ FoundOutput FindOutput(const std::string& path)
         if (S_ISDIR(status.st_mode)) {
             if (last)
                 return Failed(EISDIR);
-            folder = std::move(object);
+            place = Place::Folder(std::move(object));
             continue;
         }
-        if (!last)
+        if (!last || mustBeFolder)
             return Failed(ENOTDIR);
-        if (mustBeFolder)
-            return Failed(ENOTDIR);
-        found.object = std::move(object);
-        found.status = status;
-        found.name = name;
-        found.folder = std::move(folder);
-        if (fstat(found.folder.Number(), &found.folderStatus) != 0)
-            return Failed(errno);
-        return found;
+        return finish(name, std::move(object), status);
     }
     return Failed(EISDIR);
 }
