@@ -311,6 +311,17 @@ std::string TakeOverAttributes(int descriptor, const struct stat* replaced)
                                                                                            : Reason(errno);
 }
 
+// The new file's attributes and contents, on the disk before it is named.
+std::string Fill(int descriptor, const struct stat* replaced, const QByteArray& data)
+{
+    std::string reason = TakeOverAttributes(descriptor, replaced);
+    if (reason.empty())
+        reason = WriteAll(descriptor, data);
+    if (reason.empty() && fsync(descriptor) != 0)
+        reason = Reason(errno);
+    return reason;
+}
+
 // Whether a file system refused an unnamed file for want of them, rather
 // than for a reason it would give a named file too.
 bool LacksUnnamedFiles(int error)
@@ -424,11 +435,7 @@ std::string PictureOutput::Held::WriteFile(const QByteArray& data)
     const int folder = found.folder.Number();
     std::string reason;
     if (descriptor.IsOpen()) {
-        reason = TakeOverAttributes(descriptor.Number(), replaced);
-        if (reason.empty())
-            reason = WriteAll(descriptor.Number(), data);
-        if (reason.empty() && fsync(descriptor.Number()) != 0)
-            reason = Reason(errno);
+        reason = Fill(descriptor.Number(), replaced, data);
         if (reason.empty())
             reason = Publish(descriptor.Number(), folder, found.name, replaced != nullptr);
         descriptor = ::Descriptor();
@@ -436,11 +443,7 @@ std::string PictureOutput::Held::WriteFile(const QByteArray& data)
         NamedTemporary temporary(folder);
         if (temporary.Number() < 0)
             return "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno);
-        reason = TakeOverAttributes(temporary.Number(), replaced);
-        if (reason.empty())
-            reason = WriteAll(temporary.Number(), data);
-        if (reason.empty() && fsync(temporary.Number()) != 0)
-            reason = Reason(errno);
+        reason = Fill(temporary.Number(), replaced, data);
         if (reason.empty())
             reason = temporary.RenameTo(found.name);
     }
