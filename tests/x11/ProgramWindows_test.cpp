@@ -139,6 +139,22 @@ protected:
         while (DifferingPixels(x.GrabScreen(panel), x.Grab(panel)) != 0
             && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
+        // The tests judge what they need themselves; a wait that ran out is
+        // only told, so that a slow start can be told from a stuck one.
+        if (std::chrono::steady_clock::now() >= end)
+            ReportUnsettledStart();
+    }
+
+    void ReportUnsettledStart()
+    {
+        const ScreenRect panelOuter = x.OuterGeometry(panel);
+        const ScreenRect outer = x.OuterGeometry(drawing);
+        const ScreenRect client = x.Geometry(drawing);
+        std::printf(
+            "the start did not settle in 30 s: in place %d, panel at %d,%d (%d x %d), drawing window at "
+            "%d,%d, its client %d x %d, panel pixels the screen shows otherwise %d\n",
+            int(InPlace()), panelOuter.left, panelOuter.top, panelOuter.width, panelOuter.height, outer.left,
+            outer.top, client.width, client.height, DifferingPixels(x.GrabScreen(panel), x.Grab(panel)));
     }
 
     bool InPlace()
