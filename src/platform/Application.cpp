@@ -13,7 +13,6 @@
 
 #include "EndingSignals.h"
 #include "Font.h"
-#include "Image.h"
 #include "QtBridge.h"
 #include "StartUp.h"
 #include "runtime/Arithmetic.h"
@@ -123,11 +122,15 @@ void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender)
     } catch (...) {
         error = "Unknown error";
     }
-    // The picture as the handler left it is on the screen before any
-    // error is shown over it.
-    TImage::PresentImmediateRepaints();
+    for (const std::function<void()>& action : handlerEndActions_)
+        action();
     if (error)
         ShowException(*error);
+}
+
+void TApplication::AtEveryHandlerEnd(std::function<void()> action)
+{
+    handlerEndActions_.push_back(std::move(action));
 }
 
 void TApplication::ShowException(const std::string& message)

@@ -53,6 +53,10 @@ public:
     // reaches the message loop.
     void HandleEvent(const TNotifyEvent& handler, TObject* sender);
 
+    // Runs `action` whenever a handler has ended, before an error it raised
+    // is shown: for controls whose work must be on the screen by then.
+    void AtEveryHandlerEnd(std::function<void()> action);
+
     // The standard error dialog: a modal message box with the error's text.
     void ShowException(const std::string& message);
 
@@ -78,6 +82,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     TErrorDialog errorDialog_;
+    std::vector<std::function<void()>> handlerEndActions_;
 };
 
 extern TApplication* const Application;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Accessibility.h"
+#include "Application.h"
 #include "NativeRows.h"
 #include "QtBridge.h"
 #include "x11/X11Compositor.h"
@@ -63,6 +64,10 @@ TImage::TImage(TControl* parent)
     , pending_(std::make_unique<PendingChanges>())
 {
     QWidget* widget = WidgetOf(*this);
+    // The picture as a handler left it is on the screen before any error it
+    // raised is shown over it.
+    static const bool presenting = (Application->AtEveryHandlerEnd([] { PresentImmediateRepaints(); }), true);
+    (void)presenting;
     static_cast<ImageWidget*>(widget)->bitmap = &bitmap_;
     static_cast<ImageWidget*>(widget)->unpaintedCanvas = &pending_->canvas;
     SetAccessibleRole(widget, QAccessible::Graphic);
