@@ -9,13 +9,13 @@ namespace {
 
 using OpenAt = int (*)(int, const char*, int, ...);
 
-int Open(const char* real, int folder, const char* name, int flags, mode_t mode)
+int Open(int folder, const char* name, int flags, mode_t mode)
 {
     if ((flags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, real))(folder, name, flags, mode);
+    return reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat"))(folder, name, flags, mode);
 }
 
 mode_t Mode(int flags, va_list arguments)
@@ -31,14 +31,8 @@ extern "C" int openat(int folder, const char* name, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = Mode(flags, arguments);
     va_end(arguments);
-    return Open("openat", folder, name, flags, mode);
+    return Open(folder, name, flags, mode);
 }
 
-extern "C" int openat64(int folder, const char* name, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = Mode(flags, arguments);
-    va_end(arguments);
-    return Open("openat64", folder, name, flags, mode);
-}
+// The same, under the name a build with 64-bit file offsets calls.
+extern "C" int openat64(int folder, const char* name, int flags, ...) __attribute__((alias("openat")));
