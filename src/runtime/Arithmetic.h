@@ -87,12 +87,22 @@ inline std::int64_t NearestInteger(Extended value)
     return integer;
 }
 
-// Truncation is the nearest integer moved one step toward zero where the
-// rounding went away from it; the comparisons give 0 or 1, so no branch
-// depends on the value (SSE3's FISTTP would truncate at once, but it is
-// beyond the x86-64 baseline).
+// Whether the processor has SSE3's FISTTP, the x87 conversion that
+// truncates whatever the control word says. Nearly every x86-64 processor
+// has it, but the x86-64 baseline does not promise it, so the processor is
+// asked once, at start-up; tests may switch it off to try the other way.
+extern bool truncatesAtOnce;
+
+// Truncation: FISTTP where there is one. Elsewhere the nearest integer is
+// moved one step toward zero where the rounding went away from it; the
+// comparisons give 0 or 1, so no branch depends on the value.
 inline std::int64_t TruncatedInteger(Extended value)
 {
+    if (truncatesAtOnce) [[likely]] {
+        std::int64_t integer;
+        __asm__("fisttpll %0" : "=m"(integer) : "t"(value) : "st");
+        return integer;
+    }
     const std::int64_t nearest = NearestInteger(value);
     const Extended back = Extended(nearest); // exact: |nearest| < 2^63
     const int roundedUp = int(value >= 0) & int(back > value);

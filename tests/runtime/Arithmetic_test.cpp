@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
@@ -93,7 +93,8 @@ namespace {
 Extended PreviousRoundIntegral(Extended value)
 {
     constexpr Extended kNoFractionBits = 0x1p63L;
-    return value >= 0 ? (value + kNoFractionBits) - kNoFractionBits : (value - kNoFractionBits) + kNoFractionBits;
+    return value >= 0 ? (value + kNoFractionBits) - kNoFractionBits
+                      : (value - kNoFractionBits) + kNoFractionBits;
 }
 
 // What the previous conversion gave: the integer, or nothing for an
@@ -112,6 +113,22 @@ std::optional<std::int32_t> Previous(Extended value, bool nearest)
     return static_cast<std::int32_t>(static_cast<double>(integral));
 }
 
+// Truncates by FISTTP or not while it lives.
+class TTruncation {
+public:
+    explicit TTruncation(bool atOnce)
+        : saved_(arithmetic_detail::truncatesAtOnce)
+    {
+        arithmetic_detail::truncatesAtOnce = atOnce;
+    }
+    ~TTruncation() { arithmetic_detail::truncatesAtOnce = saved_; }
+    TTruncation(const TTruncation&) = delete;
+    TTruncation& operator=(const TTruncation&) = delete;
+
+private:
+    bool saved_;
+};
+
 std::optional<std::int32_t> Now(Extended value, bool nearest)
 {
     try {
@@ -127,15 +144,17 @@ std::optional<std::int32_t> Now(Extended value, bool nearest)
 // values (ties, signed zeros, the ends of the 32-bit range, the ends of the
 // rounding range, infinities, NaN) and a neighbourhood of each, and for the
 // values a Draw converts: levels, their noise, and channels darkened to
-// seven tenths and eight tenths.
+// seven tenths and eight tenths. Truncation is tried both ways: by FISTTP
+// where the processor has it, and by the nearest integer stepped back.
 TEST(Arithmetic, ConversionsAgreeWithThePreviousOnesBitForBit)
 {
-    std::vector<Extended> values = {0.0_ext, -0.0_ext, 0.5_ext, -0.5_ext, 1.5_ext, -1.5_ext, 2.5_ext, -2.5_ext,
-        0x1p31L, -0x1p31L, 0x1p31L - 1, -0x1p31L - 1, 0x1p31L - 0.5_ext, -0x1p31L - 0.5_ext, 0x1p31L + 0.5_ext,
-        0x1p62L, -0x1p62L, 0x1p62L - 1, -0x1p62L + 1, 0x1p63L, -0x1p63L, 0x1p64L, std::numeric_limits<Extended>::max(),
-        std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
-        std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::denorm_min(),
-        -std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::min(), 255.0_ext, 256.0_ext};
+    std::vector<Extended> values = {0.0_ext, -0.0_ext, 0.5_ext, -0.5_ext, 1.5_ext, -1.5_ext, 2.5_ext,
+        -2.5_ext, 0x1p31L, -0x1p31L, 0x1p31L - 1, -0x1p31L - 1, 0x1p31L - 0.5_ext, -0x1p31L - 0.5_ext,
+        0x1p31L + 0.5_ext, 0x1p62L, -0x1p62L, 0x1p62L - 1, -0x1p62L + 1, 0x1p63L, -0x1p63L, 0x1p64L,
+        std::numeric_limits<Extended>::max(), std::numeric_limits<Extended>::infinity(),
+        -std::numeric_limits<Extended>::infinity(), std::numeric_limits<Extended>::quiet_NaN(),
+        std::numeric_limits<Extended>::denorm_min(), -std::numeric_limits<Extended>::denorm_min(),
+        std::numeric_limits<Extended>::min(), 255.0_ext, 256.0_ext};
     for (const Extended edge : std::vector<Extended>(values)) {
         Extended below = edge;
         Extended above = edge;
@@ -159,13 +178,19 @@ TEST(Arithmetic, ConversionsAgreeWithThePreviousOnesBitForBit)
         values.push_back(Extended(random.Next() * 4294967296.0_ext) - 2147483648.0_ext);
         values.push_back(Extended(level) * 10000000);
     }
-    for (const Extended value : values) {
-        for (const bool nearest : {true, false}) {
-            const std::optional<std::int32_t> now = Now(value, nearest);
-            const std::optional<std::int32_t> previous = Previous(value, nearest);
-            ASSERT_EQ(now, previous) << (nearest ? "Round(" : "Trunc(") << double(value) << ")";
+    const bool chosen = arithmetic_detail::truncatesAtOnce;
+    for (const bool atOnce : {false, chosen}) {
+        const TTruncation way(atOnce);
+        for (const Extended value : values) {
+            for (const bool nearest : {true, false}) {
+                const std::optional<std::int32_t> now = Now(value, nearest);
+                const std::optional<std::int32_t> previous = Previous(value, nearest);
+                ASSERT_EQ(now, previous) << (nearest ? "Round(" : "Trunc(") << double(value) << ")"
+                                         << (atOnce ? " by FISTTP" : " stepped back");
+            }
         }
     }
+    EXPECT_EQ(chosen, __builtin_cpu_supports("sse3") != 0);
 }
 #endif
 
