@@ -72,14 +72,12 @@ inline bool IsInfinite(Extended value)
     return __builtin_isinf(value);
 }
 
-inline bool WithinRoundingRange(Extended value)
-{
-    return value > -0x1p62 && value < 0x1p62; // false for NaN as well
-}
-
 // The x87 conversion to a 64-bit integer (FISTP), rounding as the control
 // word says: to nearest, ties to even, as SetUpFloatingPointUnit leaves it.
-// One instruction, whatever the value; exact for |value| < 2^63.
+// One instruction, whatever the value; exact for |value| < 2^63. A NaN, an
+// infinity or a value beyond the range comes out as -2^63 (the "integer
+// indefinite"; the invalid-operation exception is masked), far outside 32
+// bits.
 inline std::int64_t NearestInteger(Extended value)
 {
     std::int64_t integer;
@@ -95,7 +93,8 @@ extern bool truncatesAtOnce;
 
 // Truncation: FISTTP where there is one. Elsewhere the nearest integer is
 // moved one step toward zero where the rounding went away from it; the
-// comparisons give 0 or 1, so no branch depends on the value.
+// comparisons give 0 or 1, so no branch depends on the value, and a step
+// never brings an integer from outside 32 bits inside them.
 inline std::int64_t TruncatedInteger(Extended value)
 {
     if (truncatesAtOnce) [[likely]] {
@@ -104,16 +103,17 @@ inline std::int64_t TruncatedInteger(Extended value)
         return integer;
     }
     const std::int64_t nearest = NearestInteger(value);
-    const Extended back = Extended(nearest); // exact: |nearest| < 2^63
+    const Extended back = Extended(nearest); // exact for every 64-bit integer
     const int roundedUp = int(value >= 0) & int(back > value);
     const int roundedDown = int(value < 0) & int(back < value);
     return nearest - roundedUp + roundedDown;
 }
 
+// Whatever has no integer within 32 bits, a NaN and an infinity included,
+// converts to an integer outside them: one test on the integer finds them
+// all.
 inline std::int32_t ToInt32(Extended value, bool nearest)
 {
-    if (!WithinRoundingRange(value)) [[unlikely]]
-        RaiseInvalidOperation();
     const std::int64_t integer = nearest ? NearestInteger(value) : TruncatedInteger(value);
     if (integer < INT32_MIN || integer > INT32_MAX) [[unlikely]]
         RaiseInvalidOperation();
