@@ -46,7 +46,7 @@ protected:
             if (!part.isEmpty())
                 painter.drawImage(part.topLeft(), WidenRows(*bitmap, part, native_));
         }
-        if (unpaintedCanvas)
+        if (unpaintedCanvas && !unpaintedCanvas->isEmpty())
             *unpaintedCanvas -= event->region();
     }
 
@@ -104,8 +104,14 @@ void TImage::Repaint()
         return;
     QRegion region = std::exchange(pending_->canvas, QRegion());
     bitmap_.TakeRowsHandedOut(pending_->rows);
-    for (int row : pending_->rows)
-        region += QRect(0, row, bitmap_.Width(), 1);
+    // Rows come in the order they were first written, a pass's rows one
+    // after another: each run of them joins the region as one rectangle.
+    const std::vector<int>& rows = pending_->rows;
+    for (std::size_t first = 0, end = 0; first < rows.size(); first = end) {
+        for (end = first + 1; end < rows.size() && rows[end] == rows[end - 1] + 1;)
+            ++end;
+        region += QRect(0, rows[first], bitmap_.Width(), int(end - first));
+    }
     if (region.isEmpty())
         return;
     QWidget* widget = WidgetOf(*this);

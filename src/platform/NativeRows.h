@@ -19,17 +19,26 @@ inline std::uint8_t* RowStart(TBitmap& bitmap, int row, int column)
     return bitmap.Bits() + std::size_t(row) * std::size_t(bitmap.Stride()) + 3 * std::size_t(column);
 }
 
+// Widens `width` pixels of a 24-bit row into 32-bit ones. Every paint of
+// the picture runs through here, the immediate repaints of a Draw above
+// all, so where the processor has SSSE3 its byte shuffle spreads four
+// pixels at a time.
+void WidenRow(const std::uint8_t* bgr, std::uint32_t* xrgb, int width);
+
+namespace native_rows_detail {
+// Whether WidenRow shuffles: asked of the processor once, at start-up;
+// tests may switch it off to try the other way.
+extern bool shufflesBytes;
+} // namespace native_rows_detail
+
 // Copies a part of the bitmap into `native`, row after row, and returns an
 // image over that memory; it is valid while `native` is not resized.
 inline QImage WidenRows(TBitmap& bitmap, const QRect& part, std::vector<std::uint32_t>& native)
 {
     native.resize(std::size_t(part.width()) * std::size_t(part.height()));
-    for (int y = 0; y < part.height(); ++y) {
-        const std::uint8_t* bgr = RowStart(bitmap, part.top() + y, part.left());
-        std::uint32_t* xrgb = native.data() + std::size_t(y) * std::size_t(part.width());
-        for (int x = 0; x < part.width(); ++x, bgr += 3)
-            xrgb[x] = 0xFF000000u | std::uint32_t(bgr[2]) << 16 | std::uint32_t(bgr[1]) << 8 | bgr[0];
-    }
+    for (int y = 0; y < part.height(); ++y)
+        WidenRow(RowStart(bitmap, part.top() + y, part.left()),
+            native.data() + std::size_t(y) * std::size_t(part.width()), part.width());
     return QImage(reinterpret_cast<uchar*>(native.data()), part.width(), part.height(), part.width() * 4,
         QImage::Format_RGB32);
 }

@@ -7,13 +7,19 @@
 #include <QRegion>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
+#include "platform/NativeRows.h"
 #include "platform/QtBridge.h"
 
 namespace {
@@ -72,4 +78,37 @@ TEST(Image, AnImmediateRepaintSendsOnlyWhatNoPaintHasShown)
     recorder.painted = QRegion();
     image.Repaint();
     EXPECT_EQ(recorder.painted, QRegion());
+}
+
+// A row widened to Qt's format holds each pixel's bytes, opaque, for any
+// width, by shuffles and byte by byte. The row ends where readable memory
+// ends, so a read past its last pixel would crash the test; a sentinel
+// after the last widened pixel shows any write past it.
+TEST(Image, RowsWidenPixelForPixelWithoutReadingPastTheirEnd)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* memory = static_cast<std::uint8_t*>(mapped);
+    ASSERT_EQ(mprotect(memory + page, page, PROT_NONE), 0);
+    std::mt19937 random(7);
+    const bool chosen = native_rows_detail::shufflesBytes;
+    for (const bool shuffles : {false, chosen}) {
+        native_rows_detail::shufflesBytes = shuffles;
+        for (const int width : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 658}) {
+            std::uint8_t* bgr = memory + page - 3 * std::size_t(width);
+            for (int k = 0; k < 3 * width; ++k)
+                bgr[k] = std::uint8_t(random());
+            std::vector<std::uint32_t> xrgb(std::size_t(width) + 1, 0x12345678u);
+            WidenRow(bgr, xrgb.data(), width);
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(xrgb[std::size_t(x)],
+                    0xFF000000u | std::uint32_t(bgr[3 * x + 2]) << 16 | std::uint32_t(bgr[3 * x + 1]) << 8
+                        | bgr[3 * x])
+                    << "pixel " << x << " of " << width << (shuffles ? ", by shuffles" : ", byte by byte");
+            EXPECT_EQ(xrgb[std::size_t(width)], 0x12345678u) << "written past " << width << " pixels";
+        }
+    }
+    native_rows_detail::shufflesBytes = chosen;
+    munmap(mapped, 2 * page);
 }
