@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -145,6 +146,16 @@ private:
     std::int32_t row_ = 0;
     bool rowPrepared_ = false;
 
+    // The last row ScreenY found, for the world y and mapping it found it
+    // for, bit for bit: the shadow pass asks for the same y across a whole
+    // row of pixels.
+    struct TLastScreenY {
+        std::uint64_t key[3] = {};
+        std::int32_t row = 0;
+        bool known = false;
+    };
+    mutable TLastScreenY lastScreenY_;
+
     // Runs the observer; out of the pixel loops' way.
     [[gnu::cold, gnu::noinline]] void Observed(TPixelAccess access, TPixelPos P) const;
 };
@@ -185,7 +196,14 @@ inline std::int32_t TDraw2D::ScreenX(double x) const
 
 inline std::int32_t TDraw2D::ScreenY(double y) const
 {
-    return Round(Extended(ShiftY) - Extended(ScaleY) * y);
+    const std::uint64_t key[3] = {std::bit_cast<std::uint64_t>(y), std::bit_cast<std::uint64_t>(ScaleY),
+        std::bit_cast<std::uint64_t>(ShiftY)};
+    if (lastScreenY_.known && key[0] == lastScreenY_.key[0] && key[1] == lastScreenY_.key[1]
+        && key[2] == lastScreenY_.key[2])
+        return lastScreenY_.row;
+    const std::int32_t row = Round(Extended(ShiftY) - Extended(ScaleY) * y);
+    lastScreenY_ = {{key[0], key[1], key[2]}, row, true};
+    return row;
 }
 
 inline double TDraw2D::WorldX(std::int32_t px) const
