@@ -77,8 +77,18 @@ public:
     {
         return Make(!a.negative_, a.exponent_, a.significand_);
     }
-    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return Add(a, b, false); }
-    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return Add(a, b, true); }
+    // A Draw adds and multiplies a dozen times per pixel, and a call costs
+    // about as much as the usual case of the operation itself: addition
+    // and multiplication are inlined wherever they are used, down to their
+    // usual case (Add, AddUnpacked); what is rare stays out of line.
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b)
+    {
+        return Add(a, b, false);
+    }
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b)
+    {
+        return Add(a, b, true);
+    }
     friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b);
     friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b);
     constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
@@ -353,7 +363,7 @@ constexpr SoftExtended::operator double() const
     return std::bit_cast<double>(sign | (kept + RoundsUp(kept, std::uint64_t(wide))));
 }
 
-constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool subtract)
+[[gnu::always_inline]] constexpr SoftExtended SoftExtended::Add(SoftExtended a, SoftExtended b, bool subtract)
 {
     if (subtract)
         b = -b;
@@ -378,7 +388,7 @@ constexpr SoftExtended SoftExtended::AddSpecial(SoftExtended a, SoftExtended b)
     return AddUnpacked(a.Unpack(), b.Unpack());
 }
 
-constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
+[[gnu::always_inline]] constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
 {
     const bool swap = x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand);
     const Unpacked first = swap ? y : x;
@@ -393,7 +403,7 @@ constexpr SoftExtended SoftExtended::AddUnpacked(Unpacked x, Unpacked y)
     return difference == 0 ? Zero(false) : RoundPack(x.negative, x.exponent + 1, difference);
 }
 
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
+[[gnu::always_inline]] constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
 {
     const bool negative = a.Negative() != b.Negative();
     if (a.IsNormal() && b.IsNormal()) [[likely]] {
