@@ -5,6 +5,34 @@
 
 #include "runtime/Arithmetic.h"
 
+namespace {
+
+// The conversions without the program's range checks, which no value of
+// this picture needs: the picture is checked against the Draw's instead.
+#if SHADED_LETTERING_HARDWARE_EXTENDED
+int Nearest(Extended value)
+{
+    return int(arithmetic_detail::NearestInteger(value));
+}
+
+std::uint8_t Truncated(Extended value)
+{
+    return std::uint8_t(arithmetic_detail::TruncatedInteger(value));
+}
+#else
+int Nearest(Extended value)
+{
+    return Round(value);
+}
+
+std::uint8_t Truncated(Extended value)
+{
+    return TruncByte(value);
+}
+#endif
+
+} // namespace
+
 void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random)
 {
     std::vector<Extended> across(std::size_t(image.width));
@@ -14,15 +42,17 @@ void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRando
         const Extended down = Divide(i * 0.5_ext, clientHeight);
         std::uint8_t* pixel = image.At(0, i);
         for (int j = 0; j < image.width; ++j, pixel += 3) {
-            double level = StoreDouble((down + across[std::size_t(j)]) * 200 + 55);
+            double level = double((down + across[std::size_t(j)]) * 200 + 55);
             if (pixel[0] > 0 && pixel[1] > 0 && pixel[2] > 0) {
-                level = StoreDouble(random.Next() * 26 + level - 13);
+                level = double(random.Next() * 26 + level - 13);
+                // Clamped to 0..255, the level times 1 is the level itself,
+                // and its truncation the double's own; times 0 it is 0.
                 level = level < 0 ? 0 : level > 255 ? 255 : level;
-                pixel[0] = pixel[1] = TruncByte(Extended(level));
+                pixel[0] = pixel[1] = std::uint8_t(int(level));
                 pixel[2] = 0;
             } else {
                 pixel[0] = 0;
-                pixel[1] = pixel[2] = TruncByte(0.8_ext * level);
+                pixel[1] = pixel[2] = Truncated(0.8_ext * level);
             }
         }
     }
@@ -51,8 +81,8 @@ void FloorShadow(RgbImage& image, double shear, double squash)
         for (int j = 0; j < W; ++j, pixel += 3) {
             if (pixel[2] != 0)
                 continue;
-            const double x = StoreDouble(worldX[std::size_t(j)] + shearTerm);
-            const int qx = Round(Extended(scaleX) * x + shiftX);
+            const double x = double(worldX[std::size_t(j)] + shearTerm);
+            const int qx = Nearest(Extended(scaleX) * x + shiftX);
             if (qx <= 0 || qx >= W || image.At(qx, qy)[0] != 0)
                 continue;
             for (int channel = 0; channel < 3; ++channel)
