@@ -18,6 +18,7 @@ void TBitmap::SwapMemory(std::vector<std::uint8_t>& memory)
     if (memory.size() != pixels_.size())
         throw ERunTimeError("Range check error");
     pixels_.swap(memory);
+    LetGoOfRowInHand();
 }
 
 void TBitmap::SetSize(int width, int height)
@@ -37,6 +38,7 @@ void TBitmap::SetSize(int width, int height)
     stride_ = stride;
     rowHandedOut_.assign(std::size_t(height), 0);
     rowsHandedOut_.clear();
+    LetGoOfRowInHand();
     Changed({0, 0, width, height});
 }
 
@@ -46,12 +48,18 @@ void TBitmap::TakeRowsHandedOut(std::vector<int>& rows)
         rowHandedOut_[std::size_t(row)] = 0;
     rows.clear();
     rows.swap(rowsHandedOut_);
+    LetGoOfRowInHand();
 }
 
-void TBitmap::RecordRowHandedOut(int row)
+void TBitmap::TakeInHand(int row)
 {
-    rowHandedOut_[std::size_t(row)] = 1;
-    rowsHandedOut_.push_back(row);
+    CheckRow(row);
+    if (!rowHandedOut_[std::size_t(row)]) {
+        rowHandedOut_[std::size_t(row)] = 1;
+        rowsHandedOut_.push_back(row);
+    }
+    rowInHand_ = row;
+    rowInHandStart_ = pixels_.data() + std::size_t(row) * std::size_t(stride_);
 }
 
 void TBitmap::Changed(const TRect& area)

@@ -46,12 +46,14 @@ public:
     // The first byte of a row, for writing. Writes through it change the
     // picture and reach the screen at the image control's next repaint. A
     // row outside the bitmap is refused with "Scan line index out of range".
+    // The row handed out last stays in hand, checked and recorded, until
+    // the rows are taken or the memory changes: writing a row pixel by
+    // pixel then costs one comparison per pixel.
     std::uint8_t* ScanLine(int row)
     {
-        CheckRow(row);
-        if (!rowHandedOut_[std::size_t(row)])
-            RecordRowHandedOut(row);
-        return pixels_.data() + std::size_t(row) * std::size_t(stride_);
+        if (row != rowInHand_) [[unlikely]]
+            TakeInHand(row);
+        return rowInHandStart_;
     }
 
     // The first byte of a row, for reading only.
@@ -90,7 +92,10 @@ private:
         if (static_cast<unsigned>(row) >= static_cast<unsigned>(height_))
             RaiseScanLineOutOfRange();
     }
-    void RecordRowHandedOut(int row);
+    void TakeInHand(int row);
+    // After the rows are taken, a row must be recorded again before it is
+    // written; after the memory changes, it is no longer where it was.
+    void LetGoOfRowInHand() { rowInHand_ = kNoRow; }
 
     TPixelFormat pixelFormat_ = TPixelFormat::pf24bit;
     int width_ = 0;
@@ -99,5 +104,10 @@ private:
     std::vector<std::uint8_t> pixels_;
     std::vector<std::uint8_t> rowHandedOut_;
     std::vector<int> rowsHandedOut_;
+    // Held wider than a row number, so that "no row" is a number no row
+    // asked for can be, -1 included.
+    static constexpr std::int64_t kNoRow = std::int64_t(INT32_MIN) - 1;
+    std::int64_t rowInHand_ = kNoRow;
+    std::uint8_t* rowInHandStart_ = nullptr;
     std::unique_ptr<TCanvas> canvas_;
 };

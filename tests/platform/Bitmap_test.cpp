@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 #include "platform/Canvas.h"
@@ -46,6 +47,39 @@ TEST(Bitmap, ScanLineRefusesRowsOutsideTheBitmap)
 
     TBitmap empty;
     EXPECT_EQ(ErrorOf([&] { empty.ScanLine(0); }), kScanLine);
+}
+
+// A row written pixel by pixel is recorded once for the next repaint, and
+// again once the repaint has taken it; a row is written where the
+// picture's memory is now, after the memory was swapped or resized.
+TEST(Bitmap, RowsWrittenAreRecordedForEachRepaintAndFollowTheMemory)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(4, 3);
+    std::vector<int> rows;
+    bitmap.ScanLine(1)[0] = 1;
+    bitmap.ScanLine(1)[3] = 2;
+    bitmap.ScanLine(0)[0] = 3;
+    bitmap.ScanLine(1)[6] = 4;
+    bitmap.TakeRowsHandedOut(rows);
+    EXPECT_EQ(rows, (std::vector<int>{1, 0}));
+    bitmap.ScanLine(1)[1] = 5;
+    bitmap.TakeRowsHandedOut(rows);
+    EXPECT_EQ(rows, (std::vector<int>{1}));
+    bitmap.TakeRowsHandedOut(rows);
+    EXPECT_EQ(rows, std::vector<int>{});
+
+    const std::size_t third = 2 * std::size_t(bitmap.Stride());
+    std::vector<std::uint8_t> other(bitmap.Memory().size(), 0);
+    bitmap.ScanLine(2)[0] = 7;
+    bitmap.SwapMemory(other);
+    bitmap.ScanLine(2)[0] = 9;
+    EXPECT_EQ(bitmap.Memory()[third], 9);
+    EXPECT_EQ(other[third], 7);
+
+    bitmap.SetSize(6, 3);
+    bitmap.ScanLine(2)[1] = 11;
+    EXPECT_EQ(bitmap.Memory()[2 * std::size_t(bitmap.Stride()) + 1], 11);
 }
 
 TEST(Bitmap, CanvasDrawsIntoTheSameMemoryInBgrOrder)
