@@ -14,6 +14,7 @@
 #include "DrawFloor.h"
 #include "Graph2d_2005.h"
 #include "LastDraw.h"
+#include "PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 #include "support/ReferencePicture.h"
@@ -293,6 +294,7 @@ int main(int argc, char** argv)
     // there is nothing to show.
     Application->SetErrorDialog([](const std::string&) {});
     Application->CreateForm(Control_Panel);
+    TellPixelStories();
     Application->ProcessMessages();
     benchmark::AddCustomContext(
         "platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");

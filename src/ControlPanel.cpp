@@ -1,8 +1,6 @@
 #include "ControlPanel.h"
 
 #include "Graph2d_2005.h"
-#include "LastDraw.h"
-#include "PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
@@ -37,12 +35,7 @@ TControl_Panel::TControl_Panel()
     Button1.SetBounds(7, 7, 72, 33);
     Button1.SetCaption("Draw");
     Button1.SetFont(Font());
-    // What the Draw starts from is kept, so that its pixels can be asked
-    // about afterwards.
-    Button1.OnClick = [this](TObject* Sender) {
-        LastDraw.Starting();
-        Construction(Sender);
-    };
+    Button1.OnClick = [this](TObject* Sender) { Construction(Sender); };
 
     Button2.SetBounds(91, 7, 59, 33);
     Button2.SetCaption("Exit");
@@ -87,14 +80,6 @@ void TControl_Panel::SetDrawCaption(TObject*)
     lettering.Name = "Lucida Sans";
     lettering.Color = clBlack;
     lettering.Height = 93; // positive: the whole character cell is 93 pixels high
-    // A left click on the window asks how the pixel under it got its
-    // colour; beyond the picture (a larger tile) the window itself is hit.
-    const TMouseEvent tell = [](TObject*, TMouseButton Button, int X, int Y) {
-        if (Button == TMouseButton::mbLeft)
-            TellPixelStory({X, Y});
-    };
-    Draw2D->Image1.OnMouseDown = tell;
-    Draw2D->OnMouseDown = tell;
     Draw2D->Show();
 }
 

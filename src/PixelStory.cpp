@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "ControlPanel.h"
 #include "LastDraw.h"
 #include "platform/Application.h"
 
@@ -152,4 +153,22 @@ void TellPixelStory(TPixelPos pixel)
     if (!PixelStory)
         Application->CreateForm(PixelStory);
     PixelStory->Explain(pixel);
+}
+
+void TellPixelStories()
+{
+    // What the Draw starts from is kept, so that its pixels can be asked
+    // about afterwards.
+    TButton& draw = Control_Panel->Button1;
+    draw.OnClick = [drawing = draw.OnClick](TObject* Sender) {
+        LastDraw.Starting();
+        drawing(Sender);
+    };
+    // Beyond the picture (a larger tile) the window itself is hit.
+    const TMouseEvent tell = [](TObject*, TMouseButton Button, int X, int Y) {
+        if (Button == TMouseButton::mbLeft)
+            TellPixelStory({X, Y});
+    };
+    Draw2D->Image1.OnMouseDown = tell;
+    Draw2D->OnMouseDown = tell;
 }

@@ -38,3 +38,9 @@ extern TPixelStory* PixelStory;
 // A click on the drawing window: the story of the pixel clicked, in the
 // story window, made the first time.
 void TellPixelStory(TPixelPos pixel);
+
+// Lets the program's windows tell pixel stories, once they are made: each
+// Draw keeps what it starts from, and a left click on the drawing window
+// tells the story of the pixel under it. The Draw itself knows nothing of
+// stories; the program and the tests that ask for them call this.
+void TellPixelStories();

@@ -1,4 +1,5 @@
 #include "ControlPanel.h"
+#include "PixelStory.h"
 #include "Program.h"
 #include "platform/Application.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
     Application->CreateForm(Control_Panel);
+    TellPixelStories();
     Application->Run();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
+#include "PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 #include "support/ErrorRecorder.h"
@@ -17,6 +18,7 @@ protected:
     {
         RandomGenerator.State = 0;
         Application->CreateForm(Control_Panel);
+        TellPixelStories();
     }
 
     void TearDown() override { Application->DestroyForms(); }
