@@ -15,30 +15,7 @@
 
 #include <cstdio>
 
-namespace {
-
-class PictureWindow : public QWidget {
-public:
-    explicit PictureWindow(QSize size)
-        : shown(size, QImage::Format_RGB32)
-    {
-        shown.fill(Qt::white);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFixedSize(size);
-    }
-
-    QImage shown;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        for (const QRect& rect : event->region())
-            painter.drawImage(rect.topLeft(), shown, rect);
-    }
-};
-
-} // namespace
+#include "NativePicture.h"
 
 int main(int argc, char** argv)
 {
@@ -59,12 +36,12 @@ int main(int argc, char** argv)
     QPushButton draw("Draw", &panel);
     draw.setGeometry(7, 7, 72, 33);
 
-    PictureWindow window(picture.size());
+    NativePictureWidget window(picture.size());
     window.setWindowTitle("Shade Casted on Background");
     window.move(220, 40);
 
     QObject::connect(&draw, &QPushButton::clicked, [&] {
-        window.shown = picture;
+        window.picture = picture;
         window.repaint();
     });
     panel.show();

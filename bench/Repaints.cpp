@@ -16,6 +16,7 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
+#include "NativePicture.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 
@@ -75,29 +76,6 @@ TRepaintPattern RecordPattern()
     return pattern;
 }
 
-// The yardstick: a widget that paints its picture, already in Qt's native
-// format, unscaled and opaque, as a Qt programmer would write it.
-class BareImageWidget : public QWidget {
-public:
-    explicit BareImageWidget(QSize size)
-        : picture(size, QImage::Format_RGB32)
-    {
-        picture.fill(Qt::white);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        resize(size);
-    }
-
-    QImage picture;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter painter(this);
-        for (const QRect& rect : event->region())
-            painter.drawImage(rect.topLeft(), picture, rect);
-    }
-};
-
 // Both replay the recorded pattern, alternately, in CPU time of this thread:
 // each step writes its rows and repaints them at once. Counters:
 // repaints_ms (the image control), bare_ms (the yardstick) and their ratio.
@@ -107,7 +85,8 @@ void BM_RepaintsOverBareWidget(benchmark::State& state)
     TImage& image = Draw2D->Image1;
     TBitmap& bitmap = image.Bitmap();
     const int W = bitmap.Width();
-    BareImageWidget bare(QSize(W, bitmap.Height()));
+    // The yardstick.
+    NativePictureWidget bare(QSize(W, bitmap.Height()));
     bare.move(Draw2D->Left() + 40, Draw2D->Top() + 40);
     bare.show();
     Application->ProcessMessages();
