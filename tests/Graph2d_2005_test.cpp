@@ -97,6 +97,26 @@ TEST_F(Graph2d, WorldWindowOfThePicture)
     EXPECT_EQ(draw.WorldY(0), 4.5);
 }
 
+// The row of a world y is the mapping's as it is now: asked twice running
+// for the same y, after the scale, the shift or the y changed, or after
+// the same y raised an error.
+TEST_F(Graph2d, ScreenYFollowsTheMappingItIsAskedUnder)
+{
+    draw.SetWorldWindow(kXMin, kXMax, kYMin, kYMax);
+    EXPECT_EQ(draw.ScreenY(1.5), 329);
+    EXPECT_EQ(draw.ScreenY(1.5), 329);
+    draw.ShiftY = 500;
+    EXPECT_EQ(draw.ScreenY(1.5), 335);
+    draw.ScaleY = 100;
+    EXPECT_EQ(draw.ScreenY(1.5), 350);
+    EXPECT_EQ(draw.ScreenY(-0.0), 500);
+    EXPECT_EQ(draw.ScreenY(0.0), 500);
+    EXPECT_EQ(ErrorOf([&] { draw.ScreenY(-1e8); }), kInvalid);
+    EXPECT_EQ(ErrorOf([&] { draw.ScreenY(-1e8); }), kInvalid);
+    draw.ScaleY = 1e-3;
+    EXPECT_EQ(draw.ScreenY(-1e8), 100500);
+}
+
 TEST_F(Graph2d, WorldAndPixelRoundTripOverEveryColumnAndRow)
 {
     draw.SetWorldWindow(kXMin, kXMax, kYMin, kYMax);
