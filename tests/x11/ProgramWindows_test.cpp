@@ -126,10 +126,12 @@ protected:
         // A window manager frames the windows a moment after they appear,
         // and the program then puts them where the layouts say; on a busy
         // machine that moment can be long. A tiling manager puts them in
-        // its tiles instead, which the tests that need them wait for.
+        // its tiles instead: until it has, the panel stands where the
+        // program put it, under the drawing window's tile, and a click
+        // there goes to the drawing window.
         const auto end = std::chrono::steady_clock::now() + 30s;
-        while (
-            !std::getenv("SHADED_LETTERING_TILING") && !InPlace() && std::chrono::steady_clock::now() < end)
+        const bool tiling = std::getenv("SHADED_LETTERING_TILING") != nullptr;
+        while (!(tiling ? Tiled() : InPlace()) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
         // A person clicks what the screen shows. A compositing manager shows
         // a window a moment after mapping it, and mutter 48 drops clicks
@@ -151,10 +153,24 @@ protected:
         const ScreenRect outer = x.OuterGeometry(drawing);
         const ScreenRect client = x.Geometry(drawing);
         std::printf(
-            "the start did not settle in 30 s: in place %d, panel at %d,%d (%d x %d), drawing window at "
-            "%d,%d, its client %d x %d, panel pixels the screen shows otherwise %d\n",
-            int(InPlace()), panelOuter.left, panelOuter.top, panelOuter.width, panelOuter.height, outer.left,
-            outer.top, client.width, client.height, DifferingPixels(x.GrabScreen(panel), x.Grab(panel)));
+            "the start did not settle in 30 s: in place %d, tiled %d, panel at %d,%d (%d x %d), drawing "
+            "window at %d,%d, its client %d x %d, panel pixels the screen shows otherwise %d\n",
+            int(InPlace()), int(Tiled()), panelOuter.left, panelOuter.top, panelOuter.width,
+            panelOuter.height, outer.left, outer.top, client.width, client.height,
+            DifferingPixels(x.GrabScreen(panel), x.Grab(panel)));
+    }
+
+    // Both windows in tiles of their own: apart, and each taller than the
+    // drawing window's client as laid out (a tiling manager gives each a
+    // whole column of the screen). Before the panel has its tile, the two
+    // overlap, or stand apart where the program put them, both shorter.
+    bool Tiled()
+    {
+        const ScreenRect a = x.Geometry(drawing);
+        const ScreenRect b = x.Geometry(panel);
+        const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left
+            || a.top + a.height <= b.top || b.top + b.height <= a.top;
+        return apart && a.height > kDrawingClientHeight && b.height > kDrawingClientHeight;
     }
 
     bool InPlace()
@@ -302,20 +318,11 @@ TEST_F(ProgramWindows, TiledWindowDrawsForItsTileAndShowsTheFormColourBeyond)
 {
     if (!std::getenv("SHADED_LETTERING_TILING"))
         GTEST_SKIP() << "only under a tiling window manager";
-    // Tiled once both windows have tiles of their own: the drawing window's
-    // tile shrinks when the panel gets one beside it.
-    const auto tiled = [this] {
-        const ScreenRect a = x.Geometry(drawing);
-        const ScreenRect b = x.Geometry(panel);
-        const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left
-            || a.top + a.height <= b.top || b.top + b.height <= a.top;
-        return a.height > kDrawingClientHeight && apart;
-    };
-    ASSERT_TRUE(WaitFor(tiled, 10s))
-        << "the windows were not tiled apart, the drawing window taller than the picture: drawing "
-        << x.Geometry(drawing).left << "," << x.Geometry(drawing).top << " " << x.Geometry(drawing).width
-        << " x " << x.Geometry(drawing).height << ", panel " << x.Geometry(panel).left << ","
-        << x.Geometry(panel).top << " " << x.Geometry(panel).width << " x " << x.Geometry(panel).height;
+    ASSERT_TRUE(Tiled()) << "the windows were not tiled apart, each taller than the picture: drawing "
+                         << x.Geometry(drawing).left << "," << x.Geometry(drawing).top << " "
+                         << x.Geometry(drawing).width << " x " << x.Geometry(drawing).height << ", panel "
+                         << x.Geometry(panel).left << "," << x.Geometry(panel).top << " "
+                         << x.Geometry(panel).width << " x " << x.Geometry(panel).height;
     const ScreenRect tile = x.Geometry(drawing);
     const ScreenPixels picture
         = RendererPicture({"--client", std::to_string(tile.width) + "x" + std::to_string(tile.height)});
