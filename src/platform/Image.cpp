@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -41,16 +44,59 @@ protected:
             return;
         const QRect picture(0, 0, bitmap->Width(), bitmap->Height());
         QPainter painter(this);
+        QPoint offset;
+        QImage* window = WindowPixels(painter, offset);
         for (const QRect& rect : event->region()) {
             const QRect part = rect.intersected(picture);
-            if (!part.isEmpty())
+            if (part.isEmpty())
+                continue;
+            if (window && Holds(painter, *window, part.translated(offset))) {
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    WidenRow(RowStart(*bitmap, y, part.left()),
+                        reinterpret_cast<std::uint32_t*>(window->scanLine(y + offset.y())) + part.left()
+                            + offset.x(),
+                        part.width());
+            } else {
                 painter.drawImage(part.topLeft(), WidenRows(*bitmap, part, native_));
+            }
         }
         if (unpaintedCanvas && !unpaintedCanvas->isEmpty())
             *unpaintedCanvas -= event->region();
     }
 
 private:
+    // The memory the painter paints into, where it is the window's pixels
+    // in Qt's native format, one per pixel of the widget, shifted by
+    // `offset`: the rows are widened straight into it, with no image in
+    // between to be copied again (the raster backing stores, on X11 and
+    // offscreen alike). Elsewhere (a scaled screen, another engine) none.
+    static QImage* WindowPixels(QPainter& painter, QPoint& offset)
+    {
+        QPaintEngine* engine = painter.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+            || engine->paintDevice()->devType() != QInternal::Image)
+            return nullptr;
+        auto* window = static_cast<QImage*>(engine->paintDevice());
+        const QTransform shift = painter.deviceTransform();
+        if ((window->format() != QImage::Format_RGB32
+                && window->format() != QImage::Format_ARGB32_Premultiplied)
+            || window->devicePixelRatio() != 1.0 || shift.type() > QTransform::TxTranslate
+            || shift.dx() != std::floor(shift.dx()) || shift.dy() != std::floor(shift.dy()))
+            return nullptr;
+        offset = QPoint(int(shift.dx()), int(shift.dy()));
+        return window;
+    }
+
+    // Whether the part, where it falls in the window's memory, is there and
+    // is the painter's to paint.
+    static bool Holds(QPainter& painter, const QImage& window, const QRect& part)
+    {
+        if (!window.rect().contains(part))
+            return false;
+        const QRegion clip = painter.paintEngine()->systemClip();
+        return clip.isEmpty() || clip.intersected(part) == QRegion(part);
+    }
+
     std::vector<std::uint32_t> native_;
 };
 

@@ -1,10 +1,15 @@
 // What an immediate repaint sends: what changed since the screen last
 // showed the picture, and nothing more.
 
+#include <QBackingStore>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPaintEvent>
+#include <QPalette>
+#include <QPixmap>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/NativeRows.h"
@@ -78,6 +84,63 @@ TEST(Image, AnImmediateRepaintSendsOnlyWhatNoPaintHasShown)
     recorder.painted = QRegion();
     image.Repaint();
     EXPECT_EQ(recorder.painted, QRegion());
+}
+
+// What the window holds after a paint and after an immediate repaint of a
+// few rows: the bitmap's pixels where the image stands in the form (away
+// from the form's corner, so that the widget's place in the window counts),
+// the form's own pixels around it, untouched.
+TEST(Image, PaintsPutTheBitmapWhereTheImageStandsInItsWindow)
+{
+    TForm form;
+    form.SetBounds(0, 0, 80, 60);
+    TImage image(&form);
+    image.SetBounds(13, 7, 41, 23);
+    TBitmap& bitmap = image.Bitmap();
+    bitmap.SetSize(41, 23);
+    std::mt19937 random(11);
+    const auto scribble = [&bitmap, &random](int first, int end) {
+        for (int y = first; y < end; ++y)
+            for (int k = 0; k < 3 * bitmap.Width(); ++k)
+                bitmap.ScanLine(y)[k] = std::uint8_t(random());
+    };
+    scribble(0, bitmap.Height());
+    form.Show();
+    QWidget* window = WidgetOf(form);
+    // The window's own memory, as its backing store holds it.
+    const auto windowPixels = [window] {
+        QPaintDevice* device = window->backingStore() ? window->backingStore()->paintDevice() : nullptr;
+        return device && device->devType() == QInternal::Image
+            ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+            : QImage();
+    };
+    const QRgb formColour = window->palette().color(QPalette::Window).rgb();
+    const auto expectWindowHoldsPicture = [&](const char* after) {
+        const QImage shown = windowPixels();
+        ASSERT_TRUE(shown.rect().contains(QRect(13, 7, 41 + 1, 23 + 1)))
+            << after << ": the window is too small";
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const int column = x - 13, row = y - 7;
+                const bool inImage = column >= 0 && column < 41 && row >= 0 && row < 23;
+                const std::uint8_t* bgr = inImage ? bitmap.ScanLine(row) + 3 * column : nullptr;
+                const QRgb expected = inImage ? qRgb(bgr[2], bgr[1], bgr[0]) : formColour;
+                ASSERT_EQ(shown.pixel(x, y), expected) << after << ": window pixel " << x << "," << y;
+            }
+    };
+    PaintRecorder recorder;
+    WidgetOf(image)->installEventFilter(&recorder);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder.paints == 0 && std::chrono::steady_clock::now() < end) {
+        Application->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(recorder.paints, 0) << "the image was never painted";
+    expectWindowHoldsPicture("the first paint");
+    scribble(5, 9);
+    scribble(22, 23);
+    image.Repaint();
+    expectWindowHoldsPicture("an immediate repaint of rows 5-8 and 22");
 }
 
 // A row widened to Qt's format holds each pixel's bytes, opaque, for any
