@@ -22,13 +22,14 @@ inline std::uint8_t* RowStart(TBitmap& bitmap, int row, int column)
 // Widens `width` pixels of a 24-bit row into 32-bit ones. Every paint of
 // the picture runs through here, the immediate repaints of a Draw above
 // all, so where the processor has SSSE3 its byte shuffle spreads four
-// pixels at a time.
+// pixels at a time, and eight where it has AVX2.
 void WidenRow(const std::uint8_t* bgr, std::uint32_t* xrgb, int width);
 
 namespace native_rows_detail {
-// Whether WidenRow shuffles: asked of the processor once, at start-up;
-// tests may switch it off to try the other way.
-extern bool shufflesBytes;
+enum class TWidening { Bytes, Shuffles, WideShuffles };
+// How WidenRow widens: the widest way the processor has, asked once, at
+// start-up; tests may choose a narrower one to try every way.
+extern TWidening widening;
 } // namespace native_rows_detail
 
 // Copies a part of the bitmap into `native`, row after row, and returns an

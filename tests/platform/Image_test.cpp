@@ -155,10 +155,14 @@ TEST(Image, RowsWidenPixelForPixelWithoutReadingPastTheirEnd)
     auto* memory = static_cast<std::uint8_t*>(mapped);
     ASSERT_EQ(mprotect(memory + page, page, PROT_NONE), 0);
     std::mt19937 random(7);
-    const bool chosen = native_rows_detail::shufflesBytes;
-    for (const bool shuffles : {false, chosen}) {
-        native_rows_detail::shufflesBytes = shuffles;
-        for (const int width : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 17, 658}) {
+    using native_rows_detail::TWidening;
+    const TWidening chosen = native_rows_detail::widening;
+    for (const TWidening way : {TWidening::Bytes, TWidening::Shuffles, TWidening::WideShuffles}) {
+        if (way > chosen)
+            continue;
+        native_rows_detail::widening = way;
+        const char* const wayName[] = {", byte by byte", ", by shuffles", ", by wide shuffles"};
+        for (const int width : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 18, 19, 658}) {
             std::uint8_t* bgr = memory + page - 3 * std::size_t(width);
             for (int k = 0; k < 3 * width; ++k)
                 bgr[k] = std::uint8_t(random());
@@ -168,10 +172,11 @@ TEST(Image, RowsWidenPixelForPixelWithoutReadingPastTheirEnd)
                 ASSERT_EQ(xrgb[std::size_t(x)],
                     0xFF000000u | std::uint32_t(bgr[3 * x + 2]) << 16 | std::uint32_t(bgr[3 * x + 1]) << 8
                         | bgr[3 * x])
-                    << "pixel " << x << " of " << width << (shuffles ? ", by shuffles" : ", byte by byte");
-            EXPECT_EQ(xrgb[std::size_t(width)], 0x12345678u) << "written past " << width << " pixels";
+                    << "pixel " << x << " of " << width << wayName[int(way)];
+            EXPECT_EQ(xrgb[std::size_t(width)], 0x12345678u)
+                << "written past " << width << " pixels" << wayName[int(way)];
         }
     }
-    native_rows_detail::shufflesBytes = chosen;
+    native_rows_detail::widening = chosen;
     munmap(mapped, 2 * page);
 }
