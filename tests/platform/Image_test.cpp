@@ -36,6 +36,17 @@ public:
     QRegion painted;
     int paints = 0;
 
+    // Handles events until the first paint has come, for at most 20 s.
+    bool WaitForFirstPaint()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (paints == 0 && std::chrono::steady_clock::now() < end) {
+            Application->ProcessMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return paints > 0;
+    }
+
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -63,12 +74,7 @@ TEST(Image, AnImmediateRepaintSendsOnlyWhatNoPaintHasShown)
     form.Show();
     PaintRecorder recorder;
     WidgetOf(image)->installEventFilter(&recorder);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.paints == 0 && std::chrono::steady_clock::now() < end) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GT(recorder.paints, 0) << "the image was never painted";
+    ASSERT_TRUE(recorder.WaitForFirstPaint()) << "the image was never painted";
     ASSERT_EQ(recorder.painted, QRegion(0, 0, 40, 30));
 
     recorder.painted = QRegion();
@@ -130,12 +136,7 @@ TEST(Image, PaintsPutTheBitmapWhereTheImageStandsInItsWindow)
     };
     PaintRecorder recorder;
     WidgetOf(image)->installEventFilter(&recorder);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (recorder.paints == 0 && std::chrono::steady_clock::now() < end) {
-        Application->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_GT(recorder.paints, 0) << "the image was never painted";
+    ASSERT_TRUE(recorder.WaitForFirstPaint()) << "the image was never painted";
     expectWindowHoldsPicture("the first paint");
     scribble(5, 9);
     scribble(22, 23);
