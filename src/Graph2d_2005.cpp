@@ -73,7 +73,9 @@ void TDraw2D::PrepareTransform(const TMatrix3& M)
 {
     prepared_ = M;
     rowPrepared_ = false;
+    rowWorkedOut_ = false;
     const std::int32_t columns = Image1.Width();
+    rowProducts_.resize(std::size_t(columns > 0 ? columns : 0));
     for (int c = 0; c < 3; ++c) {
         TPreparedCoordinate& coordinate = coordinates_[c];
         const double across = M.M[0][c];
@@ -97,6 +99,7 @@ void TDraw2D::TransformRow(std::int32_t i)
 {
     row_ = i;
     rowPrepared_ = false;
+    rowWorkedOut_ = false;
     for (TPreparedCoordinate& coordinate : coordinates_)
         coordinate.wholeInRow = false;
     try {
@@ -110,8 +113,27 @@ void TDraw2D::TransformRow(std::int32_t i)
                     = coordinate.constantTerm.AddedTo(coordinate.rowTerm.AddedTo(coordinate.everyColumn));
                 coordinate.wholeInRow = true;
             }
+        constexpr double TVector3::*kCoordinate[3] = {&TVector3::x, &TVector3::y, &TVector3::w};
+        for (int c = 0; c < 3; ++c)
+            coordinates_[c].WorkOutRow(rowProducts_, kCoordinate[c]);
+        rowWorkedOut_ = true;
     } catch (const ERunTimeError&) {
     }
+}
+
+void TDraw2D::TPreparedCoordinate::WorkOutRow(std::vector<TVector3>& products, double TVector3::*member) const
+{
+    const auto fill = [&products, member](auto value) {
+        for (std::size_t j = 0; j < products.size(); ++j)
+            products[j].*member = value(j);
+    };
+    const std::vector<double>& terms = columnTerm.Values();
+    if (wholeInRow)
+        fill([this](std::size_t) { return whole; });
+    else if (terms.empty())
+        fill([this](std::size_t j) { return At(std::int32_t(j)); });
+    else
+        fill([this, &terms](std::size_t j) { return constantTerm.AddedTo(rowTerm.AddedTo(terms[j])); });
 }
 
 void TDraw2D::Observed(TPixelAccess access, TPixelPos P) const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -102,10 +103,11 @@ public:
     // MultiplyVector gives. Each coordinate of R is a sum of three terms,
     // x * M[0][c], y * M[1][c] and 1 * M[2][c]: the first is worked out once
     // per column (PrepareTransform, after TabulateWorld), the second once per
-    // row (TransformRow), and a pixel (TransformPixel) adds only the terms
-    // that are not zero. A coordinate that comes out the same in every
-    // column is worked out once per row. Under the shadow matrix a pixel
-    // costs one addition.
+    // row, and only the terms that are not zero are added. A coordinate that
+    // comes out the same in every column is worked out once per row.
+    // TransformRow works out the products of the whole row, in a loop that
+    // does nothing else, so that a pixel (TransformPixel) only looks its own
+    // up.
     void PrepareTransform(const TMatrix3& M);
     void TransformRow(std::int32_t i);
     void TransformPixel(std::int32_t j, TVector3& R) const;
@@ -139,12 +141,19 @@ private:
         double whole = 0;
 
         double At(std::int32_t j) const;
+        // At(j) for every column j, into that member of products[j].
+        void WorkOutRow(std::vector<TVector3>& products, double TVector3::*member) const;
     };
     TMatrix3 prepared_;
     TPreparedCoordinate coordinates_[3];
     // The current row, and whether its terms could be worked out.
     std::int32_t row_ = 0;
     bool rowPrepared_ = false;
+    // The current row's products, one per column, where none of them
+    // raised an error; where one did, each pixel works its own product out
+    // and meets the error itself, or never.
+    std::vector<TVector3> rowProducts_;
+    bool rowWorkedOut_ = false;
 
     // The last row ScreenY found, for the world y and mapping it found it
     // for, bit for bit: the shadow pass asks for the same y across a whole
@@ -240,7 +249,9 @@ inline double TDraw2D::TPreparedCoordinate::At(std::int32_t j) const
 
 inline void TDraw2D::TransformPixel(std::int32_t j, TVector3& R) const
 {
-    if (rowPrepared_) [[likely]]
+    if (rowWorkedOut_) [[likely]]
+        R = rowProducts_[std::size_t(j)];
+    else if (rowPrepared_)
         R = {coordinates_[0].At(j), coordinates_[1].At(j), coordinates_[2].At(j)};
     else
         MultiplyVector({ColumnWorldX[j], RowWorldY[row_], 1}, prepared_, R);
