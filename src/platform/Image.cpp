@@ -50,12 +50,10 @@ protected:
             const QRect part = rect.intersected(picture);
             if (part.isEmpty())
                 continue;
-            if (window && Holds(painter, *window, part.translated(offset))) {
-                for (int y = part.top(); y <= part.bottom(); ++y)
-                    WidenRow(RowStart(*bitmap, y, part.left()),
-                        reinterpret_cast<std::uint32_t*>(window->scanLine(y + offset.y())) + part.left()
-                            + offset.x(),
-                        part.width());
+            const QRect there = part.translated(offset);
+            if (window && Holds(painter, *window, there)) {
+                WidenRows(
+                    *bitmap, part, window->scanLine(there.top()) + 4 * there.left(), window->bytesPerLine());
             } else {
                 painter.drawImage(part.topLeft(), WidenRows(*bitmap, part, native_));
             }

@@ -32,14 +32,21 @@ enum class TWidening { Bytes, Shuffles, WideShuffles };
 extern TWidening widening;
 } // namespace native_rows_detail
 
+// Widens a part of the bitmap into 32-bit rows: the part's first row goes
+// to `first`, each next one `bytesPerLine` further on.
+inline void WidenRows(TBitmap& bitmap, const QRect& part, uchar* first, qsizetype bytesPerLine)
+{
+    for (int y = 0; y < part.height(); ++y)
+        WidenRow(RowStart(bitmap, part.top() + y, part.left()),
+            reinterpret_cast<std::uint32_t*>(first + y * bytesPerLine), part.width());
+}
+
 // Copies a part of the bitmap into `native`, row after row, and returns an
 // image over that memory; it is valid while `native` is not resized.
 inline QImage WidenRows(TBitmap& bitmap, const QRect& part, std::vector<std::uint32_t>& native)
 {
     native.resize(std::size_t(part.width()) * std::size_t(part.height()));
-    for (int y = 0; y < part.height(); ++y)
-        WidenRow(RowStart(bitmap, part.top() + y, part.left()),
-            native.data() + std::size_t(y) * std::size_t(part.width()), part.width());
+    WidenRows(bitmap, part, reinterpret_cast<uchar*>(native.data()), qsizetype(part.width()) * 4);
     return QImage(reinterpret_cast<uchar*>(native.data()), part.width(), part.height(), part.width() * 4,
         QImage::Format_RGB32);
 }
