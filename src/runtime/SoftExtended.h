@@ -394,6 +394,32 @@ constexpr SoftExtended SoftExtended::AddSpecial(SoftExtended a, SoftExtended b)
     const Unpacked first = swap ? y : x;
     y = swap ? x : y;
     x = first;
+    // Nearly every sum of a Draw has its smaller operand fewer than 64
+    // places below the larger one. Lined up, it then splits into the bits
+    // beside the larger significand and those shifted out below it, and no
+    // bit is lost (the lowest one shifted out is always 0). A sum carries at
+    // most one place out, and a difference two or more places apart cancels
+    // at most one place: 64-bit steps do it all.
+    const std::int32_t gap = x.exponent - y.exponent;
+    if (gap < 64) [[likely]] {
+        const std::uint64_t aligned = y.significand >> gap;
+        const std::uint64_t below = (y.significand << 1) << (63 - gap);
+        if (x.negative == y.negative) {
+            const std::uint64_t sum = x.significand + aligned;
+            if (sum >= x.significand)
+                return RoundPackNormal(x.negative, x.exponent, sum, below);
+            return RoundPackNormal(
+                x.negative, x.exponent + 1, kIntegerBit | sum >> 1, sum << 63 | below >> 1);
+        }
+        if (gap >= 2) {
+            std::uint64_t low = 0 - below;
+            std::uint64_t high = x.significand - aligned - std::uint64_t(below != 0);
+            const int shift = int(~high >> 63);
+            high = high << shift | (low >> 63 & std::uint64_t(shift));
+            low <<= shift;
+            return RoundPackNormal(x.negative, x.exponent - shift, high, low);
+        }
+    }
     // One bit of headroom for a carry, 63 below for the smaller operand.
     const U128 larger = U128(x.significand) << 63;
     const U128 smaller = Align(y.significand, x.exponent - y.exponent);
