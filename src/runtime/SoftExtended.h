@@ -396,10 +396,11 @@ constexpr SoftExtended SoftExtended::AddSpecial(SoftExtended a, SoftExtended b)
     x = first;
     // Nearly every sum of a Draw has its smaller operand fewer than 64
     // places below the larger one. Lined up, it then splits into the bits
-    // beside the larger significand and those shifted out below it, and no
-    // bit is lost (the lowest one shifted out is always 0). A sum carries at
-    // most one place out, and a difference two or more places apart cancels
-    // at most one place: 64-bit steps do it all.
+    // beside the larger significand and those shifted out below them
+    // (`below`, whose lowest bit is always 0), and no bit is lost. A sum
+    // carries at most one place out, shifting `below` one place down with
+    // nothing lost; a difference two or more places apart cancels at most
+    // one place. So 64-bit steps do it all.
     const std::int32_t gap = x.exponent - y.exponent;
     if (gap < 64) [[likely]] {
         const std::uint64_t aligned = y.significand >> gap;
