@@ -72,7 +72,6 @@ void TDraw2D::TabulateWorld()
 void TDraw2D::PrepareTransform(const TMatrix3& M)
 {
     prepared_ = M;
-    rowPrepared_ = false;
     rowWorkedOut_ = false;
     const std::int32_t columns = Image1.Width();
     rowProducts_.resize(std::size_t(columns > 0 ? columns : 0));
@@ -98,7 +97,6 @@ void TDraw2D::PrepareTransform(const TMatrix3& M)
 void TDraw2D::TransformRow(std::int32_t i)
 {
     row_ = i;
-    rowPrepared_ = false;
     rowWorkedOut_ = false;
     for (TPreparedCoordinate& coordinate : coordinates_)
         coordinate.wholeInRow = false;
@@ -106,7 +104,6 @@ void TDraw2D::TransformRow(std::int32_t i)
         const double y = RowWorldY[i];
         for (int c = 0; c < 3; ++c)
             coordinates_[c].rowTerm.Set(Extended(y) * prepared_.M[1][c]);
-        rowPrepared_ = true;
         for (TPreparedCoordinate& coordinate : coordinates_)
             if (coordinate.sameInEveryColumn) {
                 coordinate.whole
@@ -130,10 +127,12 @@ void TDraw2D::TPreparedCoordinate::WorkOutRow(std::vector<TVector3>& products, d
     const std::vector<double>& terms = columnTerm.Values();
     if (wholeInRow)
         fill([this](std::size_t) { return whole; });
-    else if (terms.empty())
-        fill([this](std::size_t j) { return At(std::int32_t(j)); });
-    else
+    else if (!terms.empty())
         fill([this, &terms](std::size_t j) { return constantTerm.AddedTo(rowTerm.AddedTo(terms[j])); });
+    else // the table keeps none: each column's term is worked out here
+        fill([this](std::size_t j) {
+            return constantTerm.AddedTo(rowTerm.AddedTo(columnTerm[std::int32_t(j)]));
+        });
 }
 
 void TDraw2D::Observed(TPixelAccess access, TPixelPos P) const

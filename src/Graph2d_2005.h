@@ -140,18 +140,16 @@ private:
         bool wholeInRow = false;
         double whole = 0;
 
-        double At(std::int32_t j) const;
-        // At(j) for every column j, into that member of products[j].
+        // The coordinate for every column j of the current row, into that
+        // member of products[j].
         void WorkOutRow(std::vector<TVector3>& products, double TVector3::*member) const;
     };
     TMatrix3 prepared_;
     TPreparedCoordinate coordinates_[3];
-    // The current row, and whether its terms could be worked out.
     std::int32_t row_ = 0;
-    bool rowPrepared_ = false;
     // The current row's products, one per column, where none of them
-    // raised an error; where one did, each pixel works its own product out
-    // and meets the error itself, or never.
+    // raised an error; where one did, each pixel's product is worked out
+    // by MultiplyVector, which meets the error at that pixel, or never.
     std::vector<TVector3> rowProducts_;
     bool rowWorkedOut_ = false;
 
@@ -240,19 +238,10 @@ inline double TDraw2D::TTerm::AddedTo(double sum) const
     return sum;
 }
 
-inline double TDraw2D::TPreparedCoordinate::At(std::int32_t j) const
-{
-    if (wholeInRow)
-        return whole;
-    return constantTerm.AddedTo(rowTerm.AddedTo(columnTerm[j]));
-}
-
 inline void TDraw2D::TransformPixel(std::int32_t j, TVector3& R) const
 {
     if (rowWorkedOut_) [[likely]]
         R = rowProducts_[std::size_t(j)];
-    else if (rowPrepared_)
-        R = {coordinates_[0].At(j), coordinates_[1].At(j), coordinates_[2].At(j)};
     else
         MultiplyVector({ColumnWorldX[j], RowWorldY[row_], 1}, prepared_, R);
     if (PixelObserver) [[unlikely]]
