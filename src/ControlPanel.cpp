@@ -85,6 +85,11 @@ void TControl_Panel::SetDrawCaption(TObject*)
 
 void TControl_Panel::Construction(TObject*)
 {
+    // The Draw works on the drawing window it starts with. Held here, the
+    // window's address stays in a register; read from the global, it would be
+    // fetched again after every byte the passes write, since a byte may be any
+    // part of memory as far as the compiler knows.
+    TDraw2D* const Draw2D = ::Draw2D;
     TImage& image = Draw2D->Image1;
     const std::int32_t W = image.Width();
     const std::int32_t H = image.Height();
@@ -151,7 +156,7 @@ void TControl_Panel::Construction(TObject*)
     // the product with M that depends on only one of them.
     Draw2D->TabulateWorld();
     Draw2D->PrepareTransform(M);
-    const auto CastShadow = [&image, W, H] {
+    const auto CastShadow = [Draw2D, &image, W, H] {
         TPixelPos P;
         TPixelPos Q;
         for (std::int32_t i = 0; i < H; ++i) {

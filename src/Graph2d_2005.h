@@ -189,6 +189,12 @@ inline void TDraw2D::PutPixel(TPixelPos P, std::uint8_t R, std::uint8_t G, std::
 {
     std::uint8_t* row = Image1.Bitmap().ScanLine(P.Y);
     ScanRow = row;
+    // G reaches the row through an empty asm statement, which the compiler
+    // cannot see into. Otherwise it reads the Green and Blue fields that the
+    // scene has just written, a byte each, as one 16-bit word, to write them
+    // as one; such a read cannot take its bytes from two writes still on their
+    // way to memory, and waits until both have arrived.
+    __asm__("" : "+r"(G));
     row[3 * P.X] = B;
     row[3 * P.X + 1] = G;
     row[3 * P.X + 2] = R;
