@@ -90,22 +90,32 @@ inline std::int64_t NearestInteger(Extended value)
 // asked once, at start-up; tests may switch it off to try the other way.
 extern bool truncatesAtOnce;
 
-// Truncation: FISTTP where there is one. Elsewhere the nearest integer is
-// moved one step toward zero where the rounding went away from it; the
-// comparisons give 0 or 1, so no branch depends on the value, and a step
-// never brings an integer from outside 32 bits inside them.
+// Truncation: FISTTP where there is one. Elsewhere FISTP converts with the
+// control word switched to rounding toward zero for that one conversion,
+// and back. Both ways, and the choice between them, are one asm statement:
+// the compiler then keeps no second copy of the value on the x87 stack for
+// the way not taken, which cost a Draw about 6 % when the choice was a
+// branch of its own around FISTTP.
 inline std::int64_t TruncatedInteger(Extended value)
 {
-    if (truncatesAtOnce) [[likely]] {
-        std::int64_t integer;
-        __asm__("fisttpll %0" : "=m"(integer) : "t"(value) : "st");
-        return integer;
-    }
-    const std::int64_t nearest = NearestInteger(value);
-    const Extended back = Extended(nearest); // exact for every 64-bit integer
-    const int roundedUp = int(value >= 0) & int(back > value);
-    const int roundedDown = int(value < 0) & int(back < value);
-    return nearest - roundedUp + roundedDown;
+    std::int64_t integer;
+    std::uint16_t control, chopping;
+    __asm__("cmpb $0, %[atOnce]\n\t"
+            "je 1f\n\t"
+            "fisttpll %[integer]\n\t"
+            "jmp 2f\n"
+            "1:\n\t"
+            "fnstcw %[control]\n\t"
+            "fnstcw %[chopping]\n\t"
+            "orw $0xC00, %[chopping]\n\t" // rounding control 11: toward zero
+            "fldcw %[chopping]\n\t"
+            "fistpll %[integer]\n\t"
+            "fldcw %[control]\n"
+            "2:"
+            : [integer] "=m"(integer), [control] "=m"(control), [chopping] "=m"(chopping)
+            : "t"(value), [atOnce] "m"(truncatesAtOnce)
+            : "st", "cc");
+    return integer;
 }
 
 // Whatever has no integer within 32 bits, a NaN and an infinity included,

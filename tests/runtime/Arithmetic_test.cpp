@@ -145,7 +145,8 @@ std::optional<std::int32_t> Now(Extended value, bool nearest)
 // rounding range, infinities, NaN) and a neighbourhood of each, and for the
 // values a Draw converts: levels, their noise, and channels darkened to
 // seven tenths and eight tenths. Truncation is tried both ways: by FISTTP
-// where the processor has it, and by the nearest integer stepped back.
+// where the processor has it, and by FISTP with the control word switched
+// to truncation.
 TEST(Arithmetic, ConversionsAgreeWithThePreviousOnesBitForBit)
 {
     std::vector<Extended> values = {0.0_ext, -0.0_ext, 0.5_ext, -0.5_ext, 1.5_ext, -1.5_ext, 2.5_ext,
@@ -186,11 +187,27 @@ TEST(Arithmetic, ConversionsAgreeWithThePreviousOnesBitForBit)
                 const std::optional<std::int32_t> now = Now(value, nearest);
                 const std::optional<std::int32_t> previous = Previous(value, nearest);
                 ASSERT_EQ(now, previous) << (nearest ? "Round(" : "Trunc(") << double(value) << ")"
-                                         << (atOnce ? " by FISTTP" : " stepped back");
+                                         << (atOnce ? " by FISTTP" : " by FISTP, chopping");
             }
         }
     }
     EXPECT_EQ(chosen, __builtin_cpu_supports("sse3") != 0);
+}
+
+// Truncating by FISTP switches the control word for that one conversion:
+// the roundings after it still go to nearest. (The test above cannot tell,
+// since its reference values are x87 sums under the same control word.)
+TEST(Arithmetic, TruncationLeavesRoundingToNearest)
+{
+    for (const bool atOnce : {false, true}) {
+        if (atOnce && !__builtin_cpu_supports("sse3"))
+            continue;
+        const TTruncation way(atOnce);
+        EXPECT_EQ(Trunc(-2.7_ext), -2);
+        EXPECT_EQ(Round(1.5_ext), 2) << (atOnce ? "by FISTTP" : "by FISTP, chopping");
+        EXPECT_EQ(Round(-0.7_ext), -1);
+        EXPECT_EQ(StoreDouble(Extended(1) / 3), 1.0 / 3);
+    }
 }
 #endif
 
