@@ -94,7 +94,7 @@ extern bool truncatesAtOnce;
 // control word switched to rounding toward zero for that one conversion,
 // and back. Both ways, and the choice between them, are one asm statement:
 // the compiler then keeps no second copy of the value on the x87 stack for
-// the way not taken, which cost a Draw about 6 % when the choice was a
+// the way not taken, which cost a Draw about 5 % when the choice was a
 // branch of its own around FISTTP.
 inline std::int64_t TruncatedInteger(Extended value)
 {
