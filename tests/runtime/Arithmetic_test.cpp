@@ -206,7 +206,10 @@ TEST(Arithmetic, TruncationLeavesRoundingToNearest)
         EXPECT_EQ(Trunc(-2.7_ext), -2);
         EXPECT_EQ(Round(1.5_ext), 2) << (atOnce ? "by FISTTP" : "by FISTP, chopping");
         EXPECT_EQ(Round(-0.7_ext), -1);
-        EXPECT_EQ(StoreDouble(Extended(1) / 3), 1.0 / 3);
+        // Worked out at run time: a quotient the compiler folds is rounded by
+        // the compiler, not under the control word.
+        volatile int ten = 10;
+        EXPECT_EQ(StoreDouble(Extended(1) / ten), 0.1); // 0.1 rounds up to its double
     }
 }
 #endif
