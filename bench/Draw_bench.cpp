@@ -13,16 +13,16 @@
 #include "ControlPanel.h"
 #include "DrawFloor.h"
 #include "Graph2d_2005.h"
-#include "LastDraw.h"
-#include "PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
+#include "story/LastDraw.h"
+#include "story/PixelStory.h"
+#include "support/DrawHooks.h"
 #include "support/ReferencePicture.h"
 
 namespace {
 
 constexpr int kPixels = 658 * 529;
-constexpr int kFirstShadowRepaint = DrawRepaints::Composition(529);
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,39 +49,40 @@ void ReportPerPixel(benchmark::State& state)
         kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Times the span of a Draw between two immediate repaints (0: its start,
-// -1: its end); the Draw stops there. The counter cpu_ms is the span's CPU
-// time.
-void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
+// The moments of a Draw that a span of it is timed between.
+enum class TMoment { Start, LetteringDone, CompositionDone, End };
+
+// Times the span of a Draw between two of its moments; the Draw stops at
+// the second. The counter cpu_ms is the span's CPU time.
+void TimeDrawSpan(benchmark::State& state, TMoment from, TMoment to)
 {
     double cpuSeconds = 0;
     for (auto _ : state) {
         ResetPicture();
-        int repaints = 0;
         Clock::time_point start = Clock::now(), stop;
         double cpuStart = ThreadCpuSeconds(), cpuStop = 0;
-        Draw2D->Image1.RepaintObserver = [&] {
-            ++repaints;
-            if (repaints == fromRepaint) {
+        const auto at = [&](TMoment moment) {
+            if (moment == from) {
                 start = Clock::now();
                 cpuStart = ThreadCpuSeconds();
             }
-            if (repaints == toRepaint) {
+            if (moment == to) {
                 stop = Clock::now();
                 cpuStop = ThreadCpuSeconds();
-                Abort();
+                if (to != TMoment::End)
+                    Abort();
             }
         };
-        if (fromRepaint == 0) {
-            start = Clock::now();
-            cpuStart = ThreadCpuSeconds();
+        {
+            DrawHooks hooks;
+            if (from != TMoment::Start || to != TMoment::End) {
+                hooks.AfterLettering = [&] { at(TMoment::LetteringDone); };
+                hooks.AfterComposition = [&] { at(TMoment::CompositionDone); };
+            }
+            at(TMoment::Start);
+            Control_Panel->Button1.Click();
+            at(TMoment::End);
         }
-        Control_Panel->Button1.Click();
-        if (toRepaint < 0) {
-            stop = Clock::now();
-            cpuStop = ThreadCpuSeconds();
-        }
-        Draw2D->Image1.RepaintObserver = nullptr;
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
         cpuSeconds += cpuStop - cpuStart;
         Application->ProcessMessages();
@@ -92,25 +93,27 @@ void TimeDrawSpan(benchmark::State& state, int fromRepaint, int toRepaint)
 
 void BM_Lettering(benchmark::State& state)
 {
-    TimeDrawSpan(state, 0, DrawRepaints::kLettering);
+    TimeDrawSpan(state, TMoment::Start, TMoment::LetteringDone);
 }
 BENCHMARK(BM_Lettering)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CompositionPass(benchmark::State& state)
 {
-    TimeDrawSpan(state, 1, kFirstShadowRepaint);
+    TimeDrawSpan(state, TMoment::LetteringDone, TMoment::CompositionDone);
 }
 BENCHMARK(BM_CompositionPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ShadowPass(benchmark::State& state)
 {
-    TimeDrawSpan(state, kFirstShadowRepaint, -1);
+    TimeDrawSpan(state, TMoment::CompositionDone, TMoment::End);
 }
 BENCHMARK(BM_ShadowPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A whole Draw with no watcher at all: the benchmark's own hooks are left
+// out, and so is the pixel story's (see main).
 void BM_WholeDraw(benchmark::State& state)
 {
-    TimeDrawSpan(state, 0, -1);
+    TimeDrawSpan(state, TMoment::Start, TMoment::End);
 }
 BENCHMARK(BM_WholeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -155,20 +158,19 @@ RgbImage LetteringStage()
 {
     ResetPicture();
     RgbImage lettering;
-    int repaints = 0;
-    Draw2D->Image1.RepaintObserver = [&] {
-        if (++repaints != 1)
-            return;
-        lettering = {658, 529, std::vector<std::uint8_t>(3 * kPixels)};
-        for (int y = 0; y < 529; ++y)
-            for (int x = 0; x < 658; ++x) {
-                const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
-                std::uint8_t* q = lettering.At(x, y);
-                q[0] = p[2], q[1] = p[1], q[2] = p[0];
-            }
-    };
-    Control_Panel->Button1.Click();
-    Draw2D->Image1.RepaintObserver = nullptr;
+    {
+        DrawHooks hooks;
+        hooks.AfterLettering = [&] {
+            lettering = {658, 529, std::vector<std::uint8_t>(3 * kPixels)};
+            for (int y = 0; y < 529; ++y)
+                for (int x = 0; x < 658; ++x) {
+                    const std::uint8_t* p = Draw2D->Image1.Bitmap().ScanLine(y) + 3 * x;
+                    std::uint8_t* q = lettering.At(x, y);
+                    q[0] = p[2], q[1] = p[1], q[2] = p[0];
+                }
+        };
+        Control_Panel->Button1.Click();
+    }
     return lettering;
 }
 
@@ -294,7 +296,7 @@ int main(int argc, char** argv)
     // there is nothing to show.
     Application->SetErrorDialog([](const std::string&) {});
     Application->CreateForm(Control_Panel);
-    TellPixelStories();
+    TellPixelStories(*Draw2D, DrawWatchers);
     Application->ProcessMessages();
     benchmark::AddCustomContext(
         "platform", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "");

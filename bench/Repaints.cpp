@@ -19,6 +19,7 @@
 #include "NativePicture.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
+#include "support/DrawHooks.h"
 
 namespace {
 
@@ -60,9 +61,11 @@ TRepaintPattern RecordPattern()
         before = now;
         return rows;
     };
-    Draw2D->Image1.RepaintObserver = [&] { pattern.steps.push_back(changedRows()); };
-    Control_Panel->Button1.Click();
-    Draw2D->Image1.RepaintObserver = nullptr;
+    {
+        DrawHooks hooks;
+        hooks.AtRepaint = [&](int) { pattern.steps.push_back(changedRows()); };
+        Control_Panel->Button1.Click();
+    }
     Application->ProcessMessages();
     for (int row = 0; row < H; ++row) {
         const std::uint8_t* bgr = std::as_const(bitmap).ScanLine(row);

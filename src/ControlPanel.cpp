@@ -1,10 +1,12 @@
 #include "ControlPanel.h"
 
+#include <vector>
+
+#include "DrawWatcher.h"
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
 #include "runtime/Arithmetic.h"
 #include "runtime/RandomGenerator.h"
-#include "runtime/Tabulated.h"
 
 TControl_Panel* Control_Panel = nullptr;
 
@@ -85,14 +87,13 @@ void TControl_Panel::SetDrawCaption(TObject*)
 
 void TControl_Panel::Construction(TObject*)
 {
-    // The Draw works on the drawing window it starts with. Held here, the
-    // window's address stays in a register; read from the global, it would be
-    // fetched again after every byte the passes write, since a byte may be any
-    // part of memory as far as the compiler knows.
-    TDraw2D* const Draw2D = ::Draw2D;
     TImage& image = Draw2D->Image1;
     const std::int32_t W = image.Width();
     const std::int32_t H = image.Height();
+    // The pixel the Draw is at. Whoever watches the Draw hears of each step,
+    // and of an error that ends it here.
+    TPixelPos P;
+    const TDrawWatchers::TDrawing drawing(P);
 
     // 1. World window: one world unit covers as many pixels down as across.
     Draw2D->XMin = -2;
@@ -104,29 +105,36 @@ void TControl_Panel::Construction(TObject*)
     // 2. Lettering, opaque on the canvas's brush colour.
     for (const TWord& word : kWords)
         image.Canvas().TextOut(Draw2D->ScreenX(word.X), Draw2D->ScreenY(word.Y), word.Text);
+    DrawWatchers.LetteringDone();
 
     // 3. Composition: a diagonal grey ramp over the client area, yellow with
     // noise where the pixel is background, plain cyan where it is lettering.
     // No events are handled while the pass runs, so the client size cannot
     // change under it.
-    // The ramp's terms depend on the row only or on the column only, so
-    // each is worked out once: down at the start of its row (where the
-    // row's first pixel would), across once per column.
+    DrawWatchers.PassStarting(TDrawPass::Composition);
     const Extended CW = Draw2D->ClientWidth();
     const Extended CH = Draw2D->ClientHeight();
-    TTabulated<Extended> horizontal;
-    horizontal.Fill(W, [CW](std::int32_t j) { return RampAcross(j, CW); });
-    TPixelPos P;
+    // The ramp's term across, 0.5 - (j * 0.5) / CW, depends on the column
+    // alone: worked out once for each column j, it is the same value, bit
+    // for bit.
+    std::vector<Extended> across(W);
+    for (std::int32_t j = 0; j < W; ++j)
+        across[j] = 0.5_ext - Divide(j * 0.5_ext, CW);
     for (std::int32_t i = 0; i < H; ++i) {
-        if (i % DrawRepaints::kEveryRows == 0)
+        if (i % 10 == 0) {
             image.Repaint();
-        const Extended vertical = RampDown(i, CH);
+            DrawWatchers.Repainted();
+        }
+        DrawWatchers.RowStarting(TDrawPass::Composition, i);
+        // The ramp's term down, (i * 0.5) / CH: the same value for the row.
+        const Extended down = Divide(i * 0.5_ext, CH);
         for (std::int32_t j = 0; j < W; ++j) {
             P = {j, i};
-            Draw2D->Level = RampLevel(vertical, horizontal[j]);
+            Draw2D->Level = StoreDouble((down + across[j]) * 200 + 55);
             Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-            if (Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0) {
-                Draw2D->Level = NoisyLevel(Random(), Draw2D->Level);
+            const bool background = Draw2D->Red > 0 && Draw2D->Green > 0 && Draw2D->Blue > 0;
+            if (background) {
+                Draw2D->Level = StoreDouble(Random() * 26 + Draw2D->Level - 13);
                 if (Draw2D->Level < 0)
                     Draw2D->Level = 0;
                 else if (Draw2D->Level > 255)
@@ -140,7 +148,9 @@ void TControl_Panel::Construction(TObject*)
                 Draw2D->Blue = TruncByte(0.8_ext * Draw2D->Level);
             }
             Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
+            DrawWatchers.PixelComposed(P, background);
         }
+        DrawWatchers.RowDone(TDrawPass::Composition, i);
     }
 
     // 4. Shadow matrix: shear across by -0.5 and squash to 0.85 of the
@@ -148,41 +158,70 @@ void TControl_Panel::Construction(TObject*)
     TMatrix3 M;
     Draw2D->WorkPoint = {-0.5, 0.85, 1};
     Draw2D->BuildProjection(Draw2D->WorkPoint, M);
+    DrawWatchers.MatrixBuilt(M);
 
     // 5. Shadow pass: a background pixel is darkened to seven tenths when
-    // the matrix carries it onto a letter pixel. A pixel's world point is
-    // the world x of its column and the world y of its row: the mapping is
-    // worked out once per column and once per row, and so is each part of
-    // the product with M that depends on only one of them.
-    Draw2D->TabulateWorld();
-    Draw2D->PrepareTransform(M);
-    const auto CastShadow = [Draw2D, &image, W, H] {
-        TPixelPos P;
+    // the matrix carries it onto a letter pixel.
+    const auto CastShadow = [&] {
         TPixelPos Q;
+        DrawWatchers.PassStarting(TDrawPass::Shadow);
+        // A pixel's world point is (WorldX(j), WorldY(i), 1), and each
+        // coordinate c of its product with M the sum 0 + x * M[0][c] +
+        // y * M[1][c] + 1 * M[2][c], stored after every step. The world x
+        // and the first step depend on the column alone: worked out once
+        // for each column, they are the same values, bit for bit.
+        std::vector<double> worldX(W);
+        std::vector<TVector3> xStep(W);
+        for (std::int32_t j = 0; j < W; ++j) {
+            worldX[j] = Draw2D->WorldX(j);
+            xStep[j] = {StoreDouble(0 + Extended(worldX[j]) * M.M[0][0]),
+                StoreDouble(0 + Extended(worldX[j]) * M.M[0][1]),
+                StoreDouble(0 + Extended(worldX[j]) * M.M[0][2])};
+        }
+        // The last step's terms, 1 * M[2][c], are the same for every pixel.
+        const Extended wTerm[3] = {Extended(1) * M.M[2][0], Extended(1) * M.M[2][1], Extended(1) * M.M[2][2]};
         for (std::int32_t i = 0; i < H; ++i) {
-            if (i % DrawRepaints::kEveryRows == 0)
+            if (i % 10 == 0) {
                 image.Repaint();
-            Draw2D->TransformRow(i);
+                DrawWatchers.Repainted();
+            }
+            DrawWatchers.RowStarting(TDrawPass::Shadow, i);
+            // The row's world y, WorldY(i), and the second step's terms,
+            // y * M[1][c]: the same values for the row.
+            const double y = Draw2D->WorldY(i);
+            const Extended yTerm[3]
+                = {Extended(y) * M.M[1][0], Extended(y) * M.M[1][1], Extended(y) * M.M[1][2]};
             for (std::int32_t j = 0; j < W; ++j) {
                 P = {j, i};
                 Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 if (!IsBackgroundPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue))
                     continue;
-                Draw2D->WorkPoint = {Draw2D->ColumnWorldX[j], Draw2D->RowWorldY[i], 1};
-                Draw2D->TransformPixel(j, Draw2D->MappedPoint);
+                Draw2D->WorkPoint = {worldX[j], y, 1};
+                // MultiplyVector(WorkPoint, M, MappedPoint), its steps taken
+                // from the terms above.
+                Draw2D->MappedPoint = {StoreDouble(StoreDouble(xStep[j].x + yTerm[0]) + wTerm[0]),
+                    StoreDouble(StoreDouble(xStep[j].y + yTerm[1]) + wTerm[1]),
+                    StoreDouble(StoreDouble(xStep[j].w + yTerm[2]) + wTerm[2])};
                 Q = {Draw2D->ScreenX(Draw2D->MappedPoint.x), Draw2D->ScreenY(Draw2D->MappedPoint.y)};
-                if (!(0 < Q.X && Q.X < W))
+                const bool inside = 0 < Q.X && Q.X < W;
+                DrawWatchers.PixelMapped(P, Q, inside);
+                if (!inside)
                     continue;
                 Draw2D->GetPixel(Q, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-                if (IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue)) {
+                const bool letter = IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue);
+                DrawWatchers.SourceRead(P, Q, letter);
+                if (letter) {
                     Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                     Draw2D->Red = TruncByte(0.7_ext * Draw2D->Red);
                     Draw2D->Green = TruncByte(0.7_ext * Draw2D->Green);
                     Draw2D->Blue = TruncByte(0.7_ext * Draw2D->Blue);
                     Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
+                    DrawWatchers.PixelDarkened(P);
                 }
             }
             image.Repaint();
+            DrawWatchers.Repainted();
+            DrawWatchers.RowDone(TDrawPass::Shadow, i);
         }
     };
     CastShadow();

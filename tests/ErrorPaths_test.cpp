@@ -3,7 +3,9 @@
 // program is usable afterwards.
 
 #include <functional>
+#include <optional>
 
+#include "support/DrawHooks.h"
 #include "support/ProgramFixture.h"
 #include "support/RunTimeErrors.h"
 
@@ -29,13 +31,11 @@ protected:
         Draw2D->SetClientWidth(658);
         Draw2D->SetClientHeight(529);
         errors.messages.clear();
-        int repaints = 0;
-        Draw2D->Image1.RepaintObserver = [&] { ++repaints; };
+        DrawHooks hooks;
         Draw();
-        Draw2D->Image1.RepaintObserver = nullptr;
         EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
         // Both passes ran to their last row: 53 + 53 + 529 repaints.
-        EXPECT_EQ(repaints, 635);
+        EXPECT_EQ(hooks.repaints, 635);
     }
 };
 
@@ -50,29 +50,29 @@ TEST_F(ErrorPaths, ZeroClientHeightInDraw)
     ExpectNextDrawWorks();
 }
 
-// What a pass works out once per column or row, ahead of its pixels, still
-// fails at the first pixel that needs it, after the same repaints.
-TEST_F(ErrorPaths, ValuesWorkedOutAheadFailAtTheirPixel)
+// What a pass works out once per column, ahead of its rows, fails as the
+// pass starts, with the picture as the pass found it; what it works out
+// once per row fails at that row's start.
+TEST_F(ErrorPaths, ValuesWorkedOutAheadFailBeforeTheirPixels)
 {
     struct Case {
         const char* name;
-        std::function<void()> arrange;
+        std::function<void(DrawHooks&)> arrange;
         int repaintsBefore;
         std::string error;
+        TDrawPass pass;
     };
-    const int lastOfComposition = DrawRepaints::Composition(529) - 1;
     const Case cases[] = {
-        {"no client width: column 0's ramp across is 0 / 0", [] { Draw2D->SetClientWidth(0); },
-            DrawRepaints::kLettering, kInvalid},
+        {"no client width: column 0's ramp across is 0 / 0", [](DrawHooks&) { Draw2D->SetClientWidth(0); }, 0,
+            kInvalid, TDrawPass::Composition},
+        {"no client height: row 0's ramp down is 0 / 0", [](DrawHooks&) { Draw2D->SetClientHeight(0); }, 1,
+            kInvalid, TDrawPass::Composition},
         {"no scale across: world x of column 0",
-            [&] {
-                int repaints = 0;
-                Draw2D->Image1.RepaintObserver = [&, repaints]() mutable {
-                    if (++repaints == lastOfComposition)
-                        Draw2D->ScaleX = 0;
-                };
-            },
-            DrawRepaints::Composition(529), kDivision},
+            [](DrawHooks& hooks) { hooks.AfterComposition = [] { Draw2D->ScaleX = 0; }; }, 53, kDivision,
+            TDrawPass::Shadow},
+        {"no scale down: world y of row 0",
+            [](DrawHooks& hooks) { hooks.AfterComposition = [] { Draw2D->ScaleY = 0; }; }, 54, kDivision,
+            TDrawPass::Shadow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,18 +80,27 @@ TEST_F(ErrorPaths, ValuesWorkedOutAheadFailAtTheirPixel)
         // background in both passes.
         Draw2D->FillBackground(255, 255, 255);
         errors.messages.clear();
-        c.arrange();
-        int repaints = 0;
-        const std::function<void()> arranged = Draw2D->Image1.RepaintObserver;
-        Draw2D->Image1.RepaintObserver = [&] {
-            ++repaints;
-            if (arranged)
-                arranged();
-        };
-        Draw();
-        Draw2D->Image1.RepaintObserver = nullptr;
-        EXPECT_EQ(errors.messages, std::vector<std::string>{c.error});
-        EXPECT_EQ(repaints, c.repaintsBefore);
+        {
+            // Two watchers: one arranges the fault, the other keeps the
+            // picture as the failing pass found it.
+            DrawHooks hooks;
+            c.arrange(hooks);
+            DrawHooks stages;
+            std::vector<std::uint8_t> found;
+            const auto keep = [&] { found = Draw2D->Image1.Bitmap().Memory(); };
+            (c.pass == TDrawPass::Composition ? stages.AfterLettering : stages.AfterComposition) = keep;
+            std::optional<TDrawPass> endedIn;
+            stages.AtEnd = [&](bool completed, TDrawPass pass, TPixelPos) {
+                if (!completed)
+                    endedIn = pass;
+            };
+            Draw();
+            EXPECT_EQ(errors.messages, std::vector<std::string>{c.error});
+            EXPECT_EQ(hooks.repaints, c.repaintsBefore);
+            EXPECT_EQ(endedIn, c.pass);
+            EXPECT_TRUE(Draw2D->Image1.Bitmap().Memory() == found)
+                << "the pass changed pixels before failing";
+        }
         ExpectNextDrawWorks();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "support/DrawHooks.h"
 #include "support/ProgramFixture.h"
 #include "support/ReferencePicture.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr int W = 658;
 constexpr int H = 529;
-constexpr int kFirstShadowRepaint = DrawRepaints::Composition(H);
 
 const Rgb kLetter{0, 50, 50};
 const Rgb kBackground{90, 90, 0};
@@ -40,17 +40,19 @@ protected:
                 SetPixel(x, y, c);
     }
 
-    // Runs `action` at the given immediate repaint of the next Draw (1 is
-    // the first, after the lettering), then draws.
-    void DrawWithActionAtRepaint(int repaint, std::function<void()> action)
+    // Draws, running `action` as the lettering is done or as the shadow
+    // pass starts.
+    void DrawWithActionAfterLettering(std::function<void()> action)
     {
-        int repaints = 0;
-        Draw2D->Image1.RepaintObserver = [&] {
-            if (++repaints == repaint)
-                action();
-        };
+        DrawHooks hooks;
+        hooks.AfterLettering = std::move(action);
         Draw();
-        Draw2D->Image1.RepaintObserver = nullptr;
+    }
+    void DrawWithActionAfterComposition(std::function<void()> action)
+    {
+        DrawHooks hooks;
+        hooks.AfterComposition = std::move(action);
+        Draw();
     }
 
     void Draw() { Control_Panel->Button1.Click(); }
@@ -74,7 +76,7 @@ protected:
 TEST_F(Picture, FirstDrawStartsWithTheFirstNumbersOfTheGenerator)
 {
     RgbImage composed;
-    DrawWithActionAtRepaint(kFirstShadowRepaint, [&] { composed = Snapshot(); });
+    DrawWithActionAfterComposition([&] { composed = Snapshot(); });
 
     const Rgb firstFive[] = {{142, 142, 0}, {142, 142, 0}, {164, 164, 0}, {146, 146, 0}, {148, 148, 0}};
     for (int x = 0; x < 5; ++x)
@@ -102,7 +104,7 @@ TEST_F(Picture, WordsSitWithTheirCellsTopLeftAtTheMappedPoints)
 {
     Draw();
     RgbImage lettering;
-    DrawWithActionAtRepaint(1, [&] { lettering = Snapshot(); });
+    DrawWithActionAfterLettering([&] { lettering = Snapshot(); });
     struct Corner {
         int x, y;
     };
@@ -141,7 +143,7 @@ TEST_F(Picture, LetterBytesWrapWhenTheClientAreaIsSmall)
 TEST_F(Picture, ShadowSourcesOfSingleBackgroundPixels)
 {
     // Lettering everywhere but a few background pixels.
-    DrawWithActionAtRepaint(kFirstShadowRepaint, [&] {
+    DrawWithActionAfterComposition([&] {
         FillWith(kLetter);
         for (const TPixelPos p : {TPixelPos{0, 0}, {W - 1, H - 1}, {300, 200}, {300, 493}, {300, 494}})
             SetPixel(p.X, p.Y, kBackground);
@@ -158,7 +160,7 @@ TEST_F(Picture, ShadowSourcesOfSingleBackgroundPixels)
 
 TEST_F(Picture, ShadowSourceOfPixel300x200Is153x244)
 {
-    DrawWithActionAtRepaint(kFirstShadowRepaint, [&] {
+    DrawWithActionAfterComposition([&] {
         FillWith(kBackground);
         SetPixel(153, 244, kLetter);
     });
@@ -175,7 +177,7 @@ TEST_F(Picture, ShadowSourceOfPixel300x200Is153x244)
 TEST_F(Picture, ShadowDarkensEveryByteToSevenTenths)
 {
     // Row 200 looks up row 244; put every byte value on it.
-    DrawWithActionAtRepaint(kFirstShadowRepaint, [&] {
+    DrawWithActionAfterComposition([&] {
         FillWith(kLetter);
         for (int c = 0; c < 256; ++c)
             SetPixel(200 + c, 200, {c, c, 0});
@@ -208,11 +210,10 @@ TEST_F(Picture, ZeroClientHeightEndsTheDrawAfterTheWords)
 {
     Draw2D->SetClientHeight(0);
     ASSERT_EQ(Draw2D->ClientHeight(), 0);
-    int repaints = 0;
-    Draw2D->Image1.RepaintObserver = [&] { ++repaints; };
+    DrawHooks hooks;
     Draw();
     EXPECT_EQ(errors.messages, std::vector<std::string>{"Invalid floating point operation"});
-    EXPECT_EQ(repaints, 1); // row 0's repaint showed the words
+    EXPECT_EQ(hooks.repaints, 1); // row 0's repaint showed the words
     EXPECT_EQ(PixelAt(0, 0), (Rgb{255, 255, 255}));
     int black = 0;
     for (int y = 110; y < 203; ++y)
@@ -249,7 +250,7 @@ TEST_P(PictureMatchesReference, PixelForPixel)
 
     TRandomGenerator random = RandomGenerator;
     RgbImage expected;
-    DrawWithActionAtRepaint(1, [&] { expected = Snapshot(); });
+    DrawWithActionAfterLettering([&] { expected = Snapshot(); });
     ASSERT_TRUE(errors.messages.empty()) << errors.messages.front();
     ReferenceComposition(expected, c.clientWidth, c.clientHeight, random);
     ReferenceShadow(expected, -0.5, 0.85);

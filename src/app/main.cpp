@@ -1,7 +1,8 @@
 #include "ControlPanel.h"
-#include "PixelStory.h"
+#include "DrawWatcher.h"
 #include "Program.h"
 #include "platform/Application.h"
+#include "story/PixelStory.h"
 
 int main(int argc, char* argv[])
 {
@@ -9,7 +10,9 @@ int main(int argc, char* argv[])
     Application->Title = kProgramTitle;
     Application->SetDesktopId(kDesktopId);
     Application->CreateForm(Control_Panel);
-    TellPixelStories();
+    // A click on the picture tells how that pixel came out in the last
+    // Draw, which every Draw's watchers keep the start of.
+    TellPixelStories(*Draw2D, DrawWatchers);
     Application->Run();
     return 0;
 }

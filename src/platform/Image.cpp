@@ -142,8 +142,6 @@ void TImage::PictureChanged(const TRect& area)
 
 void TImage::Repaint()
 {
-    if (RepaintObserver)
-        RepaintObserver();
     if (paintingHeld_)
         return;
     QRegion region = std::exchange(pending_->canvas, QRegion());

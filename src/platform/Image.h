@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "Bitmap.h"
@@ -30,15 +29,10 @@ public:
     // during it is shown once more, whole.
     static void PresentImmediateRepaints();
 
-    // While held, an immediate repaint runs its observer but shows
-    // nothing: for running a handler again off the screen (the pixel
-    // story), which puts the picture back afterwards.
+    // While held, an immediate repaint shows nothing: for running a
+    // handler again off the screen (the pixel story), which puts the
+    // picture back afterwards.
     void SetPaintingHeld(bool held) { paintingHeld_ = held; }
-
-    // For diagnostics and tests: runs at the start of every immediate
-    // repaint. It may call Abort to end the handler that asked for the
-    // repaint quietly, which stops a Draw at a known step.
-    std::function<void()> RepaintObserver;
 
 private:
     void PictureChanged(const TRect& area);

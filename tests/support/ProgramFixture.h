@@ -4,7 +4,7 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
-#include "PixelStory.h"
+#include "story/PixelStory.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 #include "support/ErrorRecorder.h"
@@ -18,7 +18,7 @@ protected:
     {
         RandomGenerator.State = 0;
         Application->CreateForm(Control_Panel);
-        TellPixelStories();
+        TellPixelStories(*Draw2D, DrawWatchers);
     }
 
     void TearDown() override { Application->DestroyForms(); }

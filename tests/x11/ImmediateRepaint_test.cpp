@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/QtBridge.h"
+#include "support/DrawHooks.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -62,21 +63,22 @@ protected:
 
 TEST_F(ImmediateRepaint, ScreenShowsTheBitmapWheneverADrawStopsAndRepaints)
 {
-    constexpr int kShadow = DrawRepaints::Composition(529);
-    for (const int stopAt : {DrawRepaints::kLettering, 2, 27, kShadow, kShadow + 1, 200, 583}) {
+    // The first repaint of each pass, the one after the shadow pass's first
+    // row, and others.
+    constexpr int kShadow = 54;
+    for (const int stopAt : {1, 2, 27, kShadow, kShadow + 1, 200, 583}) {
         SCOPED_TRACE(testing::Message() << "stopped at repaint " << stopAt);
         Draw2D->FillBackground(255, 255, 255);
         Draw2D->Image1.Repaint();
         ASSERT_EQ(PixelsDifferingFromMemory(), 0);
 
-        int repaints = 0;
-        Draw2D->Image1.RepaintObserver = [&] {
-            if (++repaints == stopAt)
+        DrawHooks hooks;
+        hooks.AtRepaint = [&](int repaint) {
+            if (repaint == stopAt)
                 throw StopDraw{};
         };
         Control_Panel->Button1.Click();
-        Draw2D->Image1.RepaintObserver = nullptr;
-        ASSERT_EQ(repaints, stopAt);
+        ASSERT_EQ(hooks.repaints, stopAt);
 
         Draw2D->Image1.Repaint();
         EXPECT_EQ(PixelsDifferingFromMemory(), 0);

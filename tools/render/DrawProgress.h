@@ -1,24 +1,45 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 
-// A line on standard error that says which Draw is under way and, once one
-// has been timed, about how long the rest will take. It is rewritten in
-// place, so it is shown only on a terminal.
-class DrawProgress {
-public:
-    DrawProgress(int draws, bool shown, std::FILE* terminal = stderr);
+#include "DrawWatcher.h"
 
-    void Starting(int draw);
-    void Finished(double milliseconds);
+// Watches the renderer's Draws: a line on standard error that says which
+// Draw is under way and, once one has been timed, about how long the rest
+// will take (rewritten in place, so shown only on a terminal), and with
+// --timings a line for every Draw with its time.
+class DrawProgress : public TDrawWatcher {
+public:
+    DrawProgress(int draws, bool shown, bool timings, std::FILE* terminal = stderr);
+
+    void DrawStarting() override;
+    void DrawEnded(bool completed, TDrawPass pass, TPixelPos P) override;
     // Erases the line, before other output and at the end.
     void Clear();
 
 private:
     int draws_;
     bool shown_;
+    bool timings_;
     std::FILE* terminal_;
+    int started_ = 0;
     int finished_ = 0;
     double totalMilliseconds_ = 0;
     bool lineShown_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Ends the last Draw quietly where the renderer's --stop-after asks: as
+// the pass after the named stage starts, with that stage complete.
+class DrawStop : public TDrawWatcher {
+public:
+    explicit DrawStop(TDrawPass before)
+        : before_(before)
+    {
+    }
+    void PassStarting(TDrawPass pass) override;
+
+private:
+    TDrawPass before_;
 };

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,30 +17,18 @@
 #include "DrawProgress.h"
 #include "Graph2d_2005.h"
 #include "PictureWriter.h"
-#include "PixelExplainer.h"
 #include "QtMessages.h"
 #include "QuotedName.h"
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
+#include "story/PixelExplainer.h"
 
 #ifndef SHADED_LETTERING_VERSION
 #define SHADED_LETTERING_VERSION "unknown"
 #endif
 
 namespace {
-
-// Ends the last Draw quietly at the repaint that first shows the stage.
-void StopLastDrawAfter(RenderOptions::Stage stage)
-{
-    TImage& image = Draw2D->Image1;
-    const int stopAt = stage == RenderOptions::Stage::Lettering ? DrawRepaints::kLettering
-                                                                : DrawRepaints::Composition(image.Height());
-    image.RepaintObserver = [repaints = 0, stopAt]() mutable {
-        if (++repaints == stopAt)
-            Abort();
-    };
-}
 
 // Opens each of the standard descriptors that is closed on /dev/null, as
 // coreutils do, so that no file opened later takes its number and gets
@@ -154,28 +141,31 @@ int main(int argc, char* argv[])
 
     if (options.show)
         qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), output, options.output, options.format);
+    // Who watches the Draws: the progress line and the timings, and on the
+    // last Draw the stop and the explanation.
+    DrawProgress progress(
+        options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO), options.timings);
+    const TWatching watchingProgress(progress);
+    std::optional<DrawStop> stop;
+    if (options.stopAfter == RenderOptions::Stage::Lettering)
+        stop.emplace(TDrawPass::Composition);
+    else if (options.stopAfter == RenderOptions::Stage::Composition)
+        stop.emplace(TDrawPass::Shadow);
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
-    DrawProgress progress(options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO));
+    std::optional<TWatching> watchingStop, watchingExplainer;
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
-        if (draw == options.draws && options.stopAfter != RenderOptions::Stage::Complete)
-            StopLastDrawAfter(options.stopAfter);
+        if (draw == options.draws && stop)
+            watchingStop.emplace(*stop);
         if (draw == options.draws && explainer)
-            explainer->Watch();
-        progress.Starting(draw);
-        const auto start = std::chrono::steady_clock::now();
+            watchingExplainer.emplace(*explainer);
         Control_Panel->Button1.Click();
-        const double milliseconds
-            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        progress.Finished(milliseconds);
-        if (options.timings) {
-            progress.Clear();
-            std::fprintf(stderr, "draw %d: %.1f ms\n", draw, milliseconds);
-        }
         if (options.show)
             Application->ProcessMessages();
     }
+    watchingStop.reset();
+    watchingExplainer.reset();
     progress.Clear();
     if (const std::string& file = canvas.InklessFaceFile(); !file.empty())
         std::fprintf(stderr,
@@ -184,7 +174,6 @@ int main(int argc, char* argv[])
             file.c_str());
     int textStatus = 0;
     if (explainer) {
-        explainer->Stop();
         if (explainOnOutput)
             textStatus = Print(explainer->Text(), outputClosed);
         else

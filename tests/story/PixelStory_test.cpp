@@ -9,9 +9,9 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
-#include "LastDraw.h"
-#include "PixelExplainer.h"
-#include "PixelStory.h"
+#include "story/LastDraw.h"
+#include "story/PixelExplainer.h"
+#include "story/PixelStory.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -38,10 +38,10 @@ protected:
         PixelExplainer explainer(pixel);
         for (int draw = 1; draw <= draws; ++draw) {
             if (draw == draws)
-                explainer.Watch();
+                DrawWatchers.Attach(explainer);
             Draw();
         }
-        explainer.Stop();
+        DrawWatchers.Detach(explainer);
         return explainer.Text();
     }
 };

@@ -6,12 +6,11 @@
 
 #include "ControlPanel.h"
 #include "PixelExplainer.h"
-#include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 
 TLastDraw LastDraw;
 
-void TLastDraw::Starting()
+void TLastDraw::DrawStarting()
 {
     TImage& image = Draw2D->Image1;
     const std::vector<std::uint8_t>& memory = image.Bitmap().Memory();
@@ -65,14 +64,15 @@ TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
     Draw2D->SetReportedClientSize(std::pair{clientWidth_, clientHeight_});
     image.SetPaintingHeld(true);
     PixelExplainer explainer(pixel);
-    explainer.Watch();
     std::string error;
-    try {
-        Control_Panel->Construction(nullptr);
-    } catch (const std::exception& exception) {
-        error = exception.what();
+    {
+        const TWatchingAlone watching(explainer);
+        try {
+            Control_Panel->Construction(nullptr);
+        } catch (const std::exception& exception) {
+            error = exception.what();
+        }
     }
-    explainer.Stop();
     text << explainer.Text();
     const std::optional<TPixelPos> lookedAt = explainer.PixelLookedAt();
     if (!error.empty())

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "Graph2d_2005.h"
+#include "DrawWatcher.h"
 #include "platform/Font.h"
 
 // What the last Draw started from, kept so that any pixel's way through it
 // can be told afterwards, as the renderer's --explain tells it: the same
 // Draw is run again from the same start, off the screen, with the pixel
-// explainer watching, and everything it changed is put back. A Draw
+// explainer watching alone, and everything it changed is put back. A Draw
 // depends on nothing else: the picture it starts on, the random
 // generator's state, the lettering font and the client size.
-class TLastDraw {
+class TLastDraw : public TDrawWatcher {
 public:
-    // Called as a Draw starts: keeps one copy of the picture.
-    void Starting();
+    // As a Draw starts: keeps one copy of the picture.
+    void DrawStarting() override;
+    // The start is all it keeps.
+    bool WatchesPixels() const override { return false; }
 
     // The number of Draws started so far.
     int Draws() const { return draws_; }

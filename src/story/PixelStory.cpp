@@ -155,20 +155,17 @@ void TellPixelStory(TPixelPos pixel)
     PixelStory->Explain(pixel);
 }
 
-void TellPixelStories()
+void TellPixelStories(TDraw2D& drawing, TDrawWatchers& watchers)
 {
-    // What the Draw starts from is kept, so that its pixels can be asked
+    // What each Draw starts from is kept, so that its pixels can be asked
     // about afterwards.
-    TButton& draw = Control_Panel->Button1;
-    draw.OnClick = [drawing = draw.OnClick](TObject* Sender) {
-        LastDraw.Starting();
-        drawing(Sender);
-    };
+    watchers.Detach(LastDraw);
+    watchers.Attach(LastDraw);
     // Beyond the picture (a larger tile) the window itself is hit.
     const TMouseEvent tell = [](TObject*, TMouseButton Button, int X, int Y) {
         if (Button == TMouseButton::mbLeft)
             TellPixelStory({X, Y});
     };
-    Draw2D->Image1.OnMouseDown = tell;
-    Draw2D->OnMouseDown = tell;
+    drawing.Image1.OnMouseDown = tell;
+    drawing.OnMouseDown = tell;
 }

@@ -13,8 +13,8 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
-#include "LastDraw.h"
-#include "PixelExplainer.h"
+#include "story/LastDraw.h"
+#include "story/PixelExplainer.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -78,12 +78,12 @@ TEST_F(Story, IsWhatTheExplainerToldWatchingTheDraw)
                 if (draw == scenario.draws) {
                     scenario.beforeLast();
                     if (watching)
-                        watching->Watch();
+                        DrawWatchers.Attach(*watching);
                 }
                 Draw();
             }
             if (watching)
-                watching->Stop();
+                DrawWatchers.Detach(*watching);
             scenario.after();
         };
         std::vector<std::string> watched;

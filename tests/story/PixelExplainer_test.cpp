@@ -5,7 +5,7 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
-#include "PixelExplainer.h"
+#include "story/PixelExplainer.h"
 #include "support/ProgramFixture.h"
 
 namespace {
@@ -15,9 +15,9 @@ class Explainer : public ProgramFixture { };
 TEST_F(Explainer, AWindowResizedAfterTheDrawChangesNothingExplained)
 {
     PixelExplainer explainer(TPixelPos{300, 200});
-    explainer.Watch();
+    DrawWatchers.Attach(explainer);
     Control_Panel->Button1.Click();
-    explainer.Stop();
+    DrawWatchers.Detach(explainer);
     const std::string explained = explainer.Text();
     EXPECT_NE(explained.find("ramp across = 0.5 - (300 * 0.5) / 658 = "), std::string::npos) << explained;
 

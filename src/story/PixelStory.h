@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawWatcher.h"
 #include "Graph2d_2005.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
@@ -39,8 +40,9 @@ extern TPixelStory* PixelStory;
 // story window, made the first time.
 void TellPixelStory(TPixelPos pixel);
 
-// Lets the program's windows tell pixel stories, once they are made: each
-// Draw keeps what it starts from, and a left click on the drawing window
-// tells the story of the pixel under it. The Draw itself knows nothing of
-// stories; the program and the tests that ask for them call this.
-void TellPixelStories();
+// Lets the program's windows tell pixel stories, once they are made: the
+// last Draw watches every Draw for what it starts from, and a left click on
+// the drawing window tells the story of the pixel under it. The Draw knows
+// nothing of stories; the program's entry and the tests that ask for them
+// call this.
+void TellPixelStories(TDraw2D& drawing, TDrawWatchers& watchers);
