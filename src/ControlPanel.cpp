@@ -168,41 +168,44 @@ void TControl_Panel::Construction(TObject*)
         // A pixel's world point is (WorldX(j), WorldY(i), 1), and each
         // coordinate c of its product with M the sum 0 + x * M[0][c] +
         // y * M[1][c] + 1 * M[2][c], stored after every step. The world x
-        // and the first step depend on the column alone: worked out once
-        // for each column, they are the same values, bit for bit.
+        // and the first step of the product's x depend on the column alone:
+        // worked out once for each column, they are the same values, bit
+        // for bit.
         std::vector<double> worldX(W);
-        std::vector<TVector3> xStep(W);
+        std::vector<double> xStep(W);
         for (std::int32_t j = 0; j < W; ++j) {
             worldX[j] = Draw2D->WorldX(j);
-            xStep[j] = {StoreDouble(0 + Extended(worldX[j]) * M.M[0][0]),
-                StoreDouble(0 + Extended(worldX[j]) * M.M[0][1]),
-                StoreDouble(0 + Extended(worldX[j]) * M.M[0][2])};
+            xStep[j] = StoreDouble(0 + Extended(worldX[j]) * M.M[0][0]);
         }
-        // The last step's terms, 1 * M[2][c], are the same for every pixel.
-        const Extended wTerm[3] = {Extended(1) * M.M[2][0], Extended(1) * M.M[2][1], Extended(1) * M.M[2][2]};
         for (std::int32_t i = 0; i < H; ++i) {
             if (i % 10 == 0) {
                 image.Repaint();
                 DrawWatchers.Repainted();
             }
             DrawWatchers.RowStarting(TDrawPass::Shadow, i);
-            // The row's world y, WorldY(i), and the second step's terms,
-            // y * M[1][c]: the same values for the row.
+            // The row's world y, WorldY(i), and the product's steps that
+            // depend on it alone. M's top row is (1, 0, 0), as
+            // BuildProjection makes it, so the first step of the product's
+            // y and w, 0 + x * 0, is +0 at every column: y and w, and the
+            // row Q lies in, are the same values for the whole row.
             const double y = Draw2D->WorldY(i);
-            const Extended yTerm[3]
-                = {Extended(y) * M.M[1][0], Extended(y) * M.M[1][1], Extended(y) * M.M[1][2]};
+            const Extended xTerm = Extended(y) * M.M[1][0];
+            const double mappedY
+                = StoreDouble(StoreDouble(0 + Extended(y) * M.M[1][1]) + Extended(1) * M.M[2][1]);
+            const double mappedW
+                = StoreDouble(StoreDouble(0 + Extended(y) * M.M[1][2]) + Extended(1) * M.M[2][2]);
+            const std::int32_t QY = Draw2D->ScreenY(mappedY);
             for (std::int32_t j = 0; j < W; ++j) {
                 P = {j, i};
                 Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 if (!IsBackgroundPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue))
                     continue;
                 Draw2D->WorkPoint = {worldX[j], y, 1};
-                // MultiplyVector(WorkPoint, M, MappedPoint), its steps taken
-                // from the terms above.
-                Draw2D->MappedPoint = {StoreDouble(StoreDouble(xStep[j].x + yTerm[0]) + wTerm[0]),
-                    StoreDouble(StoreDouble(xStep[j].y + yTerm[1]) + wTerm[1]),
-                    StoreDouble(StoreDouble(xStep[j].w + yTerm[2]) + wTerm[2])};
-                Q = {Draw2D->ScreenX(Draw2D->MappedPoint.x), Draw2D->ScreenY(Draw2D->MappedPoint.y)};
+                // MultiplyVector(WorkPoint, M, MappedPoint), from the steps
+                // above: x's last two steps are the pixel's own.
+                Draw2D->MappedPoint = {
+                    StoreDouble(StoreDouble(xStep[j] + xTerm) + Extended(1) * M.M[2][0]), mappedY, mappedW};
+                Q = {Draw2D->ScreenX(Draw2D->MappedPoint.x), QY};
                 const bool inside = 0 < Q.X && Q.X < W;
                 DrawWatchers.PixelMapped(P, Q, inside);
                 if (!inside)

@@ -51,12 +51,76 @@ void TDrawWatchers::Compact()
     }
 }
 
+template <typename F> void TDrawWatchers::TellEach(TList& list, const F& tell)
+{
+    ++telling_;
+    try {
+        for (std::size_t k = 0; k < list.watchers.size(); ++k)
+            if (TDrawWatcher* watcher = list.watchers[k])
+                tell(*watcher);
+    } catch (...) {
+        Told();
+        throw;
+    }
+    Told();
+}
+
+void TDrawWatchers::TellLetteringDone()
+{
+    TellEach(all_, [](TDrawWatcher& watcher) { watcher.LetteringDone(); });
+}
+
+void TDrawWatchers::TellPassStarting(TDrawPass pass)
+{
+    TellEach(all_, [pass](TDrawWatcher& watcher) { watcher.PassStarting(pass); });
+}
+
+void TDrawWatchers::TellRowStarting(TDrawPass pass, std::int32_t row)
+{
+    TellEach(all_, [pass, row](TDrawWatcher& watcher) { watcher.RowStarting(pass, row); });
+}
+
+void TDrawWatchers::TellRowDone(TDrawPass pass, std::int32_t row)
+{
+    TellEach(all_, [pass, row](TDrawWatcher& watcher) { watcher.RowDone(pass, row); });
+}
+
+void TDrawWatchers::TellRepainted()
+{
+    TellEach(all_, [](TDrawWatcher& watcher) { watcher.Repainted(); });
+}
+
+void TDrawWatchers::TellMatrixBuilt(const TMatrix3& M)
+{
+    TellEach(all_, [&M](TDrawWatcher& watcher) { watcher.MatrixBuilt(M); });
+}
+
+void TDrawWatchers::TellPixelComposed(TPixelPos P, bool background)
+{
+    TellEach(pixels_, [P, background](TDrawWatcher& watcher) { watcher.PixelComposed(P, background); });
+}
+
+void TDrawWatchers::TellPixelMapped(TPixelPos P, TPixelPos Q, bool inside)
+{
+    TellEach(pixels_, [P, Q, inside](TDrawWatcher& watcher) { watcher.PixelMapped(P, Q, inside); });
+}
+
+void TDrawWatchers::TellSourceRead(TPixelPos P, TPixelPos Q, bool letter)
+{
+    TellEach(pixels_, [P, Q, letter](TDrawWatcher& watcher) { watcher.SourceRead(P, Q, letter); });
+}
+
+void TDrawWatchers::TellPixelDarkened(TPixelPos P)
+{
+    TellEach(pixels_, [P](TDrawWatcher& watcher) { watcher.PixelDarkened(P); });
+}
+
 TDrawWatchers::TDrawing::TDrawing(const TPixelPos& P)
     : P_(P)
     , exceptions_(std::uncaught_exceptions())
 {
     DrawWatchers.pass_ = TDrawPass::Composition;
-    DrawWatchers.Tell(DrawWatchers.all_, &TDrawWatcher::DrawStarting);
+    DrawWatchers.TellEach(DrawWatchers.all_, [](TDrawWatcher& watcher) { watcher.DrawStarting(); });
 }
 
 TDrawWatchers::TDrawing::~TDrawing() noexcept(false)
@@ -66,7 +130,8 @@ TDrawWatchers::TDrawing::~TDrawing() noexcept(false)
     const TPixelPos P = P_;
     // A watcher's own error must not meet the one that ends the Draw.
     try {
-        DrawWatchers.Tell(DrawWatchers.all_, &TDrawWatcher::DrawEnded, completed, pass, P);
+        DrawWatchers.TellEach(
+            DrawWatchers.all_, [&](TDrawWatcher& watcher) { watcher.DrawEnded(completed, pass, P); });
     } catch (...) {
         if (completed)
             throw;

@@ -72,29 +72,59 @@ public:
     // Puts `watchers` in the place of those attached, and returns those.
     std::vector<TDrawWatcher*> Exchange(std::vector<TDrawWatcher*> watchers);
 
-    void LetteringDone() { Tell(all_, &TDrawWatcher::LetteringDone); }
+    // Each report tests whether anyone listens, inline, and tells them out
+    // of the pass's way.
+    void LetteringDone()
+    {
+        if (all_.any) [[unlikely]]
+            TellLetteringDone();
+    }
     void PassStarting(TDrawPass pass)
     {
         pass_ = pass;
-        Tell(all_, &TDrawWatcher::PassStarting, pass);
+        if (all_.any) [[unlikely]]
+            TellPassStarting(pass);
     }
-    void RowStarting(TDrawPass pass, std::int32_t row) { Tell(all_, &TDrawWatcher::RowStarting, pass, row); }
-    void RowDone(TDrawPass pass, std::int32_t row) { Tell(all_, &TDrawWatcher::RowDone, pass, row); }
-    void Repainted() { Tell(all_, &TDrawWatcher::Repainted); }
-    void MatrixBuilt(const TMatrix3& M) { Tell(all_, &TDrawWatcher::MatrixBuilt, M); }
+    void RowStarting(TDrawPass pass, std::int32_t row)
+    {
+        if (all_.any) [[unlikely]]
+            TellRowStarting(pass, row);
+    }
+    void RowDone(TDrawPass pass, std::int32_t row)
+    {
+        if (all_.any) [[unlikely]]
+            TellRowDone(pass, row);
+    }
+    void Repainted()
+    {
+        if (all_.any) [[unlikely]]
+            TellRepainted();
+    }
+    void MatrixBuilt(const TMatrix3& M)
+    {
+        if (all_.any) [[unlikely]]
+            TellMatrixBuilt(M);
+    }
     void PixelComposed(TPixelPos P, bool background)
     {
-        Tell(pixels_, &TDrawWatcher::PixelComposed, P, background);
+        if (pixels_.any) [[unlikely]]
+            TellPixelComposed(P, background);
     }
     void PixelMapped(TPixelPos P, TPixelPos Q, bool inside)
     {
-        Tell(pixels_, &TDrawWatcher::PixelMapped, P, Q, inside);
+        if (pixels_.any) [[unlikely]]
+            TellPixelMapped(P, Q, inside);
     }
     void SourceRead(TPixelPos P, TPixelPos Q, bool letter)
     {
-        Tell(pixels_, &TDrawWatcher::SourceRead, P, Q, letter);
+        if (pixels_.any) [[unlikely]]
+            TellSourceRead(P, Q, letter);
     }
-    void PixelDarkened(TPixelPos P) { Tell(pixels_, &TDrawWatcher::PixelDarkened, P); }
+    void PixelDarkened(TPixelPos P)
+    {
+        if (pixels_.any) [[unlikely]]
+            TellPixelDarkened(P);
+    }
 
     // Reports a Draw's start, and its end however it ends: made as the Draw
     // starts, with the Draw's current pixel, which is where an error that
@@ -119,25 +149,18 @@ private:
         std::vector<TDrawWatcher*> watchers;
         bool any = false;
     };
-    template <typename... Parameters, typename... Arguments>
-    void Tell(TList& list, void (TDrawWatcher::*report)(Parameters...), const Arguments&... arguments)
-    {
-        if (list.any) [[unlikely]]
-            TellEach(list, [&](TDrawWatcher& watcher) { (watcher.*report)(arguments...); });
-    }
-    template <typename F> void TellEach(TList& list, const F& tell)
-    {
-        ++telling_;
-        try {
-            for (std::size_t k = 0; k < list.watchers.size(); ++k)
-                if (TDrawWatcher* watcher = list.watchers[k])
-                    tell(*watcher);
-        } catch (...) {
-            Told();
-            throw;
-        }
-        Told();
-    }
+    [[gnu::cold, gnu::noinline]] void TellLetteringDone();
+    [[gnu::cold, gnu::noinline]] void TellPassStarting(TDrawPass pass);
+    [[gnu::cold, gnu::noinline]] void TellRowStarting(TDrawPass pass, std::int32_t row);
+    [[gnu::cold, gnu::noinline]] void TellRowDone(TDrawPass pass, std::int32_t row);
+    [[gnu::cold, gnu::noinline]] void TellRepainted();
+    [[gnu::cold, gnu::noinline]] void TellMatrixBuilt(const TMatrix3& M);
+    [[gnu::cold, gnu::noinline]] void TellPixelComposed(TPixelPos P, bool background);
+    [[gnu::cold, gnu::noinline]] void TellPixelMapped(TPixelPos P, TPixelPos Q, bool inside);
+    [[gnu::cold, gnu::noinline]] void TellSourceRead(TPixelPos P, TPixelPos Q, bool letter);
+    [[gnu::cold, gnu::noinline]] void TellPixelDarkened(TPixelPos P);
+    // Tells each watcher of the list, in order.
+    template <typename F> void TellEach(TList& list, const F& tell);
     void Told();
     void Compact();
 

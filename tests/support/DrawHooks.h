@@ -47,6 +47,7 @@ public:
         if (AtEnd)
             AtEnd(completed, pass, P);
     }
+    bool WatchesPixels() const override { return false; }
 
 private:
     TWatching watching_;
