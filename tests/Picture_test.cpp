@@ -1,6 +1,8 @@
 #include <QImage>
 
+#include <bit>
 #include <functional>
+#include <string>
 
 #include "support/DrawHooks.h"
 #include "support/ProgramFixture.h"
@@ -301,4 +303,57 @@ TEST_F(Picture, FirstDrawIsThePictureTheReadmeShows)
         std::copy_n(shown.constScanLine(y), 3 * W, expected.At(0, y));
     Draw();
     ExpectPicture(expected);
+}
+
+// The shadow pass works each pixel's world point and product out from
+// values it holds per column and per row; at every pixel it carries
+// through the matrix, on pictures of several sizes and over several Draws,
+// they are bit for bit WorldX, WorldY, MultiplyVector, ScreenX and ScreenY.
+TEST_F(Picture, ShadowPassMapsEveryPixelAsTheOperationsDo)
+{
+    struct Watcher : TDrawWatcher {
+        TMatrix3 M;
+        int mapped = 0;
+        std::string mismatch;
+        void MatrixBuilt(const TMatrix3& built) override { M = built; }
+        void PixelMapped(TPixelPos P, TPixelPos Q, bool inside) override
+        {
+            TVector3 product;
+            Draw2D->MultiplyVector(Draw2D->WorkPoint, M, product);
+            const auto bits = [](const TVector3& v) {
+                return std::to_string(std::bit_cast<std::uint64_t>(v.x)) + " "
+                    + std::to_string(std::bit_cast<std::uint64_t>(v.y)) + " "
+                    + std::to_string(std::bit_cast<std::uint64_t>(v.w));
+            };
+            const TVector3 point{Draw2D->WorldX(P.X), Draw2D->WorldY(P.Y), 1};
+            const TPixelPos looked{Draw2D->ScreenX(product.x), Draw2D->ScreenY(product.y)};
+            ++mapped;
+            if (mismatch.empty()
+                && (bits(Draw2D->WorkPoint) != bits(point) || bits(Draw2D->MappedPoint) != bits(product)
+                    || Q.X != looked.X || Q.Y != looked.Y
+                    || inside != (0 < Q.X && Q.X < Draw2D->Image1.Width())))
+                mismatch = testing::PrintToString(P) + ": world point "
+                    + testing::PrintToString(Draw2D->WorkPoint) + ", product "
+                    + testing::PrintToString(Draw2D->MappedPoint) + ", Q " + testing::PrintToString(Q)
+                    + "; the operations give " + testing::PrintToString(point) + ", "
+                    + testing::PrintToString(product) + ", " + testing::PrintToString(looked);
+        }
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{658, 529}, Size{101, 77}, Size{37, 400}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        Draw2D->SetImageSize(size.width, size.height);
+        Draw2D->FillBackground(255, 255, 255);
+        for (int draw = 1; draw <= 3; ++draw) {
+            SCOPED_TRACE(testing::Message() << "Draw " << draw);
+            Watcher watcher;
+            const TWatching watching(watcher);
+            Draw();
+            EXPECT_GT(watcher.mapped, 0);
+            EXPECT_EQ(watcher.mismatch, "");
+        }
+    }
+    EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
 }
