@@ -12,6 +12,7 @@
 
 #include "ControlPanel.h"
 #include "DrawFloor.h"
+#include "FastFloor.h"
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
@@ -244,22 +245,58 @@ RgbImage Picture()
     return picture;
 }
 
-// A whole Draw against its floor (DrawFloor.h), alternately, in CPU time of
-// this thread; the floor must make the Draw's picture byte for byte.
-void BM_DrawOverFloor(benchmark::State& state)
+// A floor's two passes, over an RGB array.
+struct TFloor {
+    void (*composition)(RgbImage&, int clientWidth, int clientHeight, TRandomGenerator&);
+    void (*shadow)(RgbImage&, double shear, double squash);
+};
+
+// Whether the floor makes the Draw's picture, byte for byte, over three
+// Draws, each on the last one's picture, at three client sizes; if not,
+// where not.
+std::string FloorMissesTheDraw(const TFloor& floor)
 {
-    const RgbImage lettering = LetteringStage();
-    ResetPicture();
-    Control_Panel->Button1.Click();
+    struct Client {
+        int width, height;
+    };
+    std::string missed;
+    for (const Client client : {Client{658, 529}, Client{300, 250}, Client{700, 640}}) {
+        ResetPicture();
+        Draw2D->SetClientWidth(client.width);
+        Draw2D->SetClientHeight(client.height);
+        for (int draw = 1; draw <= 3 && missed.empty(); ++draw) {
+            RgbImage lettering;
+            TRandomGenerator random;
+            {
+                DrawHooks hooks;
+                hooks.AfterLettering = [&] {
+                    lettering = Picture();
+                    random.State = RandomGenerator.State;
+                };
+                Control_Panel->Button1.Click();
+            }
+            floor.composition(lettering, client.width, client.height, random);
+            floor.shadow(lettering, -0.5, 0.85);
+            if (lettering.rgb != Picture().rgb || random.State != RandomGenerator.State)
+                missed = "Draw " + std::to_string(draw) + " at " + std::to_string(client.width) + " x "
+                    + std::to_string(client.height);
+        }
+    }
+    Draw2D->SetClientWidth(658);
+    Draw2D->SetClientHeight(529);
     Application->ProcessMessages();
-    RgbImage floor = lettering;
-    TRandomGenerator floorRandom;
-    FloorComposition(floor, 658, 529, floorRandom);
-    FloorShadow(floor, -0.5, 0.85);
-    if (floor.rgb != Picture().rgb) {
-        state.SkipWithError("the floor's picture is not the Draw's");
+    return missed;
+}
+
+// A whole Draw against a floor, alternately, in CPU time of this thread;
+// the floor must make the Draw's pictures byte for byte.
+void DrawOverFloor(benchmark::State& state, const TFloor& floor)
+{
+    if (const std::string missed = FloorMissesTheDraw(floor); !missed.empty()) {
+        state.SkipWithError(("the floor's picture is not the Draw's: " + missed).c_str());
         return;
     }
+    const RgbImage lettering = LetteringStage();
     double drawSeconds = 0, floorSeconds = 0;
     for (auto _ : state) {
         ResetPicture();
@@ -271,8 +308,8 @@ void BM_DrawOverFloor(benchmark::State& state)
         RgbImage image = lettering;
         TRandomGenerator random;
         const double floorStart = ThreadCpuSeconds();
-        FloorComposition(image, 658, 529, random);
-        FloorShadow(image, -0.5, 0.85);
+        floor.composition(image, 658, 529, random);
+        floor.shadow(image, -0.5, 0.85);
         benchmark::DoNotOptimize(image.rgb.data());
         const double floorStop = ThreadCpuSeconds();
 
@@ -284,7 +321,21 @@ void BM_DrawOverFloor(benchmark::State& state)
     state.counters["floor_ms"] = 1e3 * floorSeconds / double(state.iterations());
     state.counters["ratio"] = drawSeconds / floorSeconds;
 }
+
+// The floor in the program's own arithmetic (DrawFloor.h).
+void BM_DrawOverFloor(benchmark::State& state)
+{
+    DrawOverFloor(state, {FloorComposition, FloorShadow});
+}
 BENCHMARK(BM_DrawOverFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The fastest floor, in double arithmetic with the exact arithmetic where
+// a value lies near a boundary (FastFloor.h).
+void BM_DrawOverFastFloor(benchmark::State& state)
+{
+    DrawOverFloor(state, {FastComposition, FastShadow});
+}
+BENCHMARK(BM_DrawOverFastFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
