@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "ControlPanel.h"
 #include "DrawFloor.h"
@@ -75,10 +77,12 @@ void TimeDrawSpan(benchmark::State& state, TMoment from, TMoment to)
             }
         };
         {
-            DrawHooks hooks;
+            // A whole Draw is timed with no watcher of the benchmark's own.
+            std::optional<DrawHooks> hooks;
             if (from != TMoment::Start || to != TMoment::End) {
-                hooks.AfterLettering = [&] { at(TMoment::LetteringDone); };
-                hooks.AfterComposition = [&] { at(TMoment::CompositionDone); };
+                hooks.emplace();
+                hooks->AfterLettering = [&] { at(TMoment::LetteringDone); };
+                hooks->AfterComposition = [&] { at(TMoment::CompositionDone); };
             }
             at(TMoment::Start);
             Control_Panel->Button1.Click();
@@ -110,35 +114,47 @@ void BM_ShadowPass(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowPass)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A whole Draw with no watcher at all: the benchmark's own hooks are left
-// out, and so is the pixel story's (see main).
+// A whole Draw as the program makes it, watched by the pixel story, which
+// keeps what each Draw starts from.
 void BM_WholeDraw(benchmark::State& state)
 {
     TimeDrawSpan(state, TMoment::Start, TMoment::End);
 }
 BENCHMARK(BM_WholeDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// What keeping the Draw's start for the pixel story costs: a Draw as the
-// button runs it (which keeps it) against the same Draw called directly,
-// interleaved, in thread CPU time. Counter: kept_over_plain.
+// A whole Draw that nobody watches: against the same Draw built with its
+// reports taken out (bench/run), what the watchers' seam costs a Draw.
+void BM_WholeDrawUnwatched(benchmark::State& state)
+{
+    std::vector<TDrawWatcher*> watchers = DrawWatchers.Exchange({});
+    TimeDrawSpan(state, TMoment::Start, TMoment::End);
+    DrawWatchers.Exchange(std::move(watchers));
+}
+BENCHMARK(BM_WholeDrawUnwatched)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the pixel story's watching costs a Draw: watched by it, as the
+// program draws, against unwatched, interleaved, in thread CPU time.
+// Counter: kept_over_plain.
 void BM_KeepingTheDrawsStart(benchmark::State& state)
 {
     double kept = 0, plain = 0;
+    std::vector<TDrawWatcher*> watchers = DrawWatchers.Exchange({});
     for (auto _ : state) {
         double iteration = 0;
         for (const bool keeping : {true, false}) {
             ResetPicture();
-            const double start = ThreadCpuSeconds();
             if (keeping)
-                Control_Panel->Button1.Click();
-            else
-                Control_Panel->Construction(nullptr);
+                DrawWatchers.Exchange(watchers);
+            const double start = ThreadCpuSeconds();
+            Control_Panel->Button1.Click();
             const double spent = ThreadCpuSeconds() - start;
+            DrawWatchers.Exchange({});
             (keeping ? kept : plain) += spent;
             iteration += spent;
         }
         state.SetIterationTime(iteration);
     }
+    DrawWatchers.Exchange(std::move(watchers));
     state.counters["kept_over_plain"] = kept / plain;
 }
 BENCHMARK(BM_KeepingTheDrawsStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
