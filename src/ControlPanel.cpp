@@ -71,9 +71,9 @@ TControl_Panel::~TControl_Panel()
 void TControl_Panel::SetDrawCaption(TObject*)
 {
     Application->CreateForm(Draw2D);
-    Draw2D->SetClientWidth(658);
-    Draw2D->SetClientHeight(529);
-    Draw2D->SetImageSize(658, 529);
+    Draw2D->SetClientWidth(kPictureWidth);
+    Draw2D->SetClientHeight(kPictureHeight);
+    Draw2D->SetImageSize(kPictureWidth, kPictureHeight);
     Draw2D->FillBackground(255, 255, 255);
     Draw2D->SetLeft(220);
     Draw2D->SetTop(40);

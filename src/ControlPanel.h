@@ -8,6 +8,11 @@
 #include "platform/StaticText.h"
 #include "runtime/Arithmetic.h"
 
+// The picture's size: the drawing window's client area and image, as the
+// control panel's creation makes them.
+inline constexpr std::int32_t kPictureWidth = 658;
+inline constexpr std::int32_t kPictureHeight = 529;
+
 // The control panel: Draw, Exit and Font, and the handlers behind them.
 class TControl_Panel : public TForm {
 public:

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Draws, PictureMatchesReference,
         DrawCase{.name = "Client1000x700", .clientWidth = 1000, .clientHeight = 700},
         DrawCase{.name = "RedLettering", .fontColour = RGBColor(255, 0, 0)},
         DrawCase{.name = "GreyLetteringVanishes", .fontColour = RGBColor(128, 128, 128)}),
-    [](const testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<DrawCase>& drawCase) { return drawCase.param.name; });
 
 TEST_F(Picture, FontColourDecidesWhetherLettersAreRecognised)
 {

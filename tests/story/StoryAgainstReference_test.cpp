@@ -35,9 +35,13 @@ std::string Text(const RgbBytes& bytes)
     return text.str();
 }
 
+// Through a stream: GCC 12 warns wrongly (-Wrestrict) about prepending a
+// literal to a temporary string.
 std::string Text(const double (&v)[3])
 {
-    return "(" + DoubleText(v[0]) + ", " + DoubleText(v[1]) + ", " + DoubleText(v[2]) + ")";
+    std::ostringstream text;
+    text << "(" << DoubleText(v[0]) << ", " << DoubleText(v[1]) << ", " << DoubleText(v[2]) << ")";
+    return text.str();
 }
 
 // The lines the story must hold for the pixel, in order, from the
@@ -67,7 +71,7 @@ std::vector<std::string> ExpectedLines(
     } else {
         lines.push_back("shadow: the pixel is " + Text(shadowed.found) + ", blue 0: background\n");
         lines.push_back("  world point (x, y, 1) = " + Text(shadowed.point) + "\n");
-        lines.push_back("  matrix M, built from (-0.5, " + DoubleText(0.85) + ", 1):\n");
+        lines.push_back(std::string("  matrix M, built from (-0.5, ") + DoubleText(0.85) + ", 1):\n");
         lines.push_back("  (x, y, 1) * M = " + Text(shadowed.source) + "\n");
         std::ostringstream looks;
         looks << "  it looks at pixel (" << shadowed.qx << ", " << shadowed.qy << ")";

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ControlPanel.h"
 #include "OutputWalk.h"
 
 namespace {
@@ -80,9 +81,15 @@ struct Parse {
 struct OptionRule {
     const char* name;
     const char* value;
-    std::vector<const char*> help;
+    std::vector<std::string> help;
     std::function<std::string(Parse&, const std::string& value)> apply;
 };
+
+// The picture's width and height with `by` between, as the messages give it.
+std::string PictureSize(const std::string& by)
+{
+    return std::to_string(kPictureWidth) + by + std::to_string(kPictureHeight);
+}
 
 std::string Refused(const std::string& what, const std::string& value)
 {
@@ -96,7 +103,7 @@ std::string ParseClient(RenderOptions& options, const std::string& size)
     const auto width = x == std::string::npos ? std::nullopt : ParseInt(size.substr(0, x), 0, INT32_MAX);
     const auto height = x == std::string::npos ? std::nullopt : ParseInt(size.substr(x + 1), 0, INT32_MAX);
     if (!width || !height)
-        return Refused("--client takes WIDTHxHEIGHT in pixels, such as 658x529", size);
+        return Refused("--client takes WIDTHxHEIGHT in pixels, such as " + PictureSize("x"), size);
     if (*width < 1 || *height < 1)
         return Refused("--client is at least 1x1", size);
     if (*width > kMax || *height > kMax)
@@ -122,8 +129,8 @@ const std::vector<OptionRule>& Rules()
             }},
         {"--client", "WxH",
             {"client size of the drawing window during the Draws",
-                "(default 658x529, 1x1 to 16384x16384, the largest",
-                "window X makes; the image stays 658 x 529)"},
+                "(default " + PictureSize("x") + ", 1x1 to 16384x16384, the largest",
+                "window X makes; the image stays " + PictureSize(" x ") + ")"},
             [](Parse& p, const std::string& v) { return ParseClient(p.options, v); }},
         {"--font-name", "NAME",
             {"lettering face (default Lucida Sans; DejaVu Sans where", "the face is not installed)"},
@@ -184,9 +191,11 @@ const std::vector<OptionRule>& Rules()
                 if (!x || !y)
                     return Refused(
                         "--explain takes a pixel position X,Y in whole numbers, such as 300,200", v);
-                if (*x < 0 || *x >= RenderOptions::kPictureWidth || *y < 0
-                    || *y >= RenderOptions::kPictureHeight)
-                    return Refused("--explain takes X,Y inside the 658 x 529 picture (0,0 to 657,528)", v);
+                if (*x < 0 || *x >= kPictureWidth || *y < 0 || *y >= kPictureHeight)
+                    return Refused("--explain takes X,Y inside the " + PictureSize(" x ")
+                            + " picture (0,0 to " + std::to_string(kPictureWidth - 1) + ","
+                            + std::to_string(kPictureHeight - 1) + ")",
+                        v);
                 p.options.explain = std::make_pair(*x, *y);
                 return std::string();
             }},
@@ -230,9 +239,9 @@ std::string RenderUsage()
                         "open file named through /proc (/dev/stdout), written straight to; or - for\n"
                         "standard output that is not a terminal.\n"
                         "\n";
-    const auto line = [&usage](std::string left, const std::vector<const char*>& help) {
+    const auto line = [&usage](std::string left, const std::vector<std::string>& help) {
         constexpr std::size_t kHelpColumn = 24;
-        for (const char* text : help) {
+        for (const std::string& text : help) {
             left.resize(kHelpColumn, ' ');
             usage += left + text + "\n";
             left.clear();

@@ -17,9 +17,6 @@ struct RenderOptions {
     // even under emulation.
     static constexpr int kMaxClientSide = 16384;
     static constexpr int kMaxDraws = 10000;
-    // The picture's size, whatever the client size.
-    static constexpr int kPictureWidth = 658;
-    static constexpr int kPictureHeight = 529;
 
     // A file, an existing device, FIFO or socket, or "-" for standard output.
     std::string output;

@@ -154,18 +154,19 @@ int main(int argc, char* argv[])
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
-    std::optional<TWatching> watchingStop, watchingExplainer;
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
         if (draw == options.draws && stop)
-            watchingStop.emplace(*stop);
+            DrawWatchers.Attach(*stop);
         if (draw == options.draws && explainer)
-            watchingExplainer.emplace(*explainer);
+            DrawWatchers.Attach(*explainer);
         Control_Panel->Button1.Click();
         if (options.show)
             Application->ProcessMessages();
     }
-    watchingStop.reset();
-    watchingExplainer.reset();
+    if (stop)
+        DrawWatchers.Detach(*stop);
+    if (explainer)
+        DrawWatchers.Detach(*explainer);
     progress.Clear();
     if (const std::string& file = canvas.InklessFaceFile(); !file.empty())
         std::fprintf(stderr,
