@@ -10,10 +10,12 @@
 namespace {
 
 // How close to where its result changes a double value may come before it
-// is worked out again exactly. The doubles below are within about 1e-12 of
-// the extended values they stand for (a few roundings of values below
-// 2^10), far inside this margin.
-constexpr double kMargin = 0x1p-30;
+// is worked out again exactly. The doubles below are within 1e-10 of the
+// extended values they stand for, even for the largest levels a client of
+// one pixel gives (a few roundings of values below 2^17), far inside this
+// margin. A first Draw has about 80 values this near a boundary, most of
+// them exact integers, among its 350,000.
+constexpr double kMargin = 0x1p-24;
 
 // Whether truncating a value within the error of `v` could give another
 // integer than truncating v: v lies near an integer.
