@@ -206,20 +206,20 @@ void TControl_Panel::Construction(TObject*)
                 Draw2D->MappedPoint = {
                     StoreDouble(StoreDouble(xStep[j] + xTerm) + Extended(1) * M.M[2][0]), mappedY, mappedW};
                 Q = {Draw2D->ScreenX(Draw2D->MappedPoint.x), QY};
+                // Column 0 is left out, as are the columns from W on.
                 const bool inside = 0 < Q.X && Q.X < W;
-                DrawWatchers.PixelMapped(P, Q, inside);
-                if (!inside)
-                    continue;
-                Draw2D->GetPixel(Q, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-                const bool letter = IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-                DrawWatchers.SourceRead(P, Q, letter);
+                bool letter = false;
+                if (inside) {
+                    Draw2D->GetPixel(Q, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
+                    letter = IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue);
+                }
+                DrawWatchers.PixelLookedUp(P, Q, inside, letter);
                 if (letter) {
                     Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                     Draw2D->Red = TruncByte(0.7_ext * Draw2D->Red);
                     Draw2D->Green = TruncByte(0.7_ext * Draw2D->Green);
                     Draw2D->Blue = TruncByte(0.7_ext * Draw2D->Blue);
                     Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-                    DrawWatchers.PixelDarkened(P);
                 }
             }
             image.Repaint();

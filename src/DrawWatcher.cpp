@@ -100,19 +100,10 @@ void TDrawWatchers::TellPixelComposed(TPixelPos P, bool background)
     TellEach(pixels_, [P, background](TDrawWatcher& watcher) { watcher.PixelComposed(P, background); });
 }
 
-void TDrawWatchers::TellPixelMapped(TPixelPos P, TPixelPos Q, bool inside)
+void TDrawWatchers::TellPixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
 {
-    TellEach(pixels_, [P, Q, inside](TDrawWatcher& watcher) { watcher.PixelMapped(P, Q, inside); });
-}
-
-void TDrawWatchers::TellSourceRead(TPixelPos P, TPixelPos Q, bool letter)
-{
-    TellEach(pixels_, [P, Q, letter](TDrawWatcher& watcher) { watcher.SourceRead(P, Q, letter); });
-}
-
-void TDrawWatchers::TellPixelDarkened(TPixelPos P)
-{
-    TellEach(pixels_, [P](TDrawWatcher& watcher) { watcher.PixelDarkened(P); });
+    TellEach(pixels_,
+        [P, Q, inside, letter](TDrawWatcher& watcher) { watcher.PixelLookedUp(P, Q, inside, letter); });
 }
 
 TDrawWatchers::TDrawing::TDrawing(const TPixelPos& P)

@@ -47,15 +47,15 @@ public:
     // The shadow matrix, as the shadow pass will read it.
     virtual void MatrixBuilt(const TMatrix3& M) { (void)M; }
     // Shadow pass: background pixel P's world point (`WorkPoint`) was
-    // carried through the matrix (`MappedPoint`) onto Q; `inside` says
-    // whether the pass looks there (column 0 and the columns from the width
-    // on are left out).
-    virtual void PixelMapped(TPixelPos P, TPixelPos Q, bool inside) { (void)P, (void)Q, (void)inside; }
-    // Shadow pass: Q, looked at for P, was read (its bytes are in `Red`,
-    // `Green`, `Blue`) and found to be lettering or not.
-    virtual void SourceRead(TPixelPos P, TPixelPos Q, bool letter) { (void)P, (void)Q, (void)letter; }
-    // Shadow pass: P is darkened and written (`Red`, `Green`, `Blue`).
-    virtual void PixelDarkened(TPixelPos P) { (void)P; }
+    // carried through the matrix (`MappedPoint`) onto Q. `inside` says
+    // whether the pass looked there (column 0 and the columns from the
+    // width on are left out); if so, Q's bytes are in `Red`, `Green` and
+    // `Blue`, and `letter` says whether Q was taken for lettering, in which
+    // case P is darkened next, before its row is done.
+    virtual void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
+    {
+        (void)P, (void)Q, (void)inside, (void)letter;
+    }
 
     // Whether it wants the reports on single pixels above, asked once, as
     // it is attached: a Draw whose watchers want none makes none.
@@ -110,20 +110,10 @@ public:
         if (pixels_.any) [[unlikely]]
             TellPixelComposed(P, background);
     }
-    void PixelMapped(TPixelPos P, TPixelPos Q, bool inside)
+    void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
     {
         if (pixels_.any) [[unlikely]]
-            TellPixelMapped(P, Q, inside);
-    }
-    void SourceRead(TPixelPos P, TPixelPos Q, bool letter)
-    {
-        if (pixels_.any) [[unlikely]]
-            TellSourceRead(P, Q, letter);
-    }
-    void PixelDarkened(TPixelPos P)
-    {
-        if (pixels_.any) [[unlikely]]
-            TellPixelDarkened(P);
+            TellPixelLookedUp(P, Q, inside, letter);
     }
 
     // Reports a Draw's start, and its end however it ends: made as the Draw
@@ -156,9 +146,7 @@ private:
     [[gnu::cold, gnu::noinline]] void TellRepainted();
     [[gnu::cold, gnu::noinline]] void TellMatrixBuilt(const TMatrix3& M);
     [[gnu::cold, gnu::noinline]] void TellPixelComposed(TPixelPos P, bool background);
-    [[gnu::cold, gnu::noinline]] void TellPixelMapped(TPixelPos P, TPixelPos Q, bool inside);
-    [[gnu::cold, gnu::noinline]] void TellSourceRead(TPixelPos P, TPixelPos Q, bool letter);
-    [[gnu::cold, gnu::noinline]] void TellPixelDarkened(TPixelPos P);
+    [[gnu::cold, gnu::noinline]] void TellPixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter);
     // Tells each watcher of the list, in order.
     template <typename F> void TellEach(TList& list, const F& tell);
     void Told();

@@ -316,7 +316,7 @@ TEST_F(Picture, ShadowPassMapsEveryPixelAsTheOperationsDo)
         int mapped = 0;
         std::string mismatch;
         void MatrixBuilt(const TMatrix3& built) override { M = built; }
-        void PixelMapped(TPixelPos P, TPixelPos Q, bool inside) override
+        void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool) override
         {
             TVector3 product;
             Draw2D->MultiplyVector(Draw2D->WorkPoint, M, product);

@@ -67,8 +67,21 @@ void PixelExplainer::RowStarting(TDrawPass pass, std::int32_t row)
 
 void PixelExplainer::RowDone(TDrawPass pass, std::int32_t row)
 {
-    if (pass == TDrawPass::Shadow && row == pixel_.Y)
+    if (pass == TDrawPass::Shadow && row == pixel_.Y) {
         shadowRowDone_ = true;
+        KeepDarkened();
+    }
+}
+
+void PixelExplainer::DrawEnded(bool, TDrawPass, TPixelPos)
+{
+    KeepDarkened();
+}
+
+void PixelExplainer::KeepDarkened()
+{
+    if (shadowed_ && shadowed_->letter && !shadowed_->darkened)
+        shadowed_->darkened = ImageAt(pixel_);
 }
 
 void PixelExplainer::PixelComposed(TPixelPos P, bool background)
@@ -84,25 +97,11 @@ void PixelExplainer::MatrixBuilt(const TMatrix3& M)
     shadowVector_ = Draw2D->WorkPoint;
 }
 
-void PixelExplainer::PixelMapped(TPixelPos P, TPixelPos Q, bool inside)
+void PixelExplainer::PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
 {
     if (IsThePixel(P))
-        shadowed_
-            = Shadowed{Draw2D->WorkPoint, Draw2D->MappedPoint, Q, inside, std::nullopt, false, std::nullopt};
-}
-
-void PixelExplainer::SourceRead(TPixelPos P, TPixelPos, bool letter)
-{
-    if (IsThePixel(P) && shadowed_) {
-        shadowed_->source = Fields();
-        shadowed_->letter = letter;
-    }
-}
-
-void PixelExplainer::PixelDarkened(TPixelPos P)
-{
-    if (IsThePixel(P) && shadowed_)
-        shadowed_->darkened = Fields();
+        shadowed_ = Shadowed{Draw2D->WorkPoint, Draw2D->MappedPoint, Q, inside, inside ? Fields() : Bytes{},
+            letter, std::nullopt};
 }
 
 std::string PixelExplainer::BytesText(const Bytes& b)
@@ -179,11 +178,7 @@ std::string PixelExplainer::ShadowText() const
         text << ", outside the columns 1.." << imageWidth_ - 1 << ": left as it is\n";
         return text.str();
     }
-    if (!shadowed_->source) {
-        text << "\n  the Draw ended before it read that pixel\n";
-        return text.str();
-    }
-    text << ", which is " << BytesText(*shadowed_->source);
+    text << ", which is " << BytesText(shadowed_->source);
     if (!shadowed_->letter) {
         text << ", red non-zero: not lettering, left as it is\n";
         return text.str();

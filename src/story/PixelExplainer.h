@@ -28,9 +28,8 @@ public:
     void RowDone(TDrawPass pass, std::int32_t row) override;
     void PixelComposed(TPixelPos P, bool background) override;
     void MatrixBuilt(const TMatrix3& M) override;
-    void PixelMapped(TPixelPos P, TPixelPos Q, bool inside) override;
-    void SourceRead(TPixelPos P, TPixelPos Q, bool letter) override;
-    void PixelDarkened(TPixelPos P) override;
+    void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter) override;
+    void DrawEnded(bool completed, TDrawPass pass, TPixelPos P) override;
 
 private:
     struct Bytes {
@@ -50,12 +49,15 @@ private:
         TVector3 mappedPoint;
         TPixelPos lookedAt;
         bool inside = false;
-        std::optional<Bytes> source; // what it found there, and whether lettering
+        Bytes source; // what it found there, and whether lettering
         bool letter = false;
         std::optional<Bytes> darkened;
     };
 
     bool IsThePixel(TPixelPos at) const { return at.X == pixel_.X && at.Y == pixel_.Y; }
+    // A pixel taken for shadow is darkened right after; by the end of its
+    // row, or of the Draw, its bytes are the darkened ones.
+    void KeepDarkened();
     Bytes ImageAt(TPixelPos at) const;
     static Bytes Fields();
     static std::string BytesText(const Bytes& bytes);
