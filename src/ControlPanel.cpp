@@ -90,10 +90,10 @@ void TControl_Panel::Construction(TObject*)
     TImage& image = Draw2D->Image1;
     const std::int32_t W = image.Width();
     const std::int32_t H = image.Height();
-    // The pixel the Draw is at. Whoever watches the Draw hears of each step,
-    // and of an error that ends it here.
+    // The pixel the Draw is at. Whatever watches the Draw hears of each step
+    // as it is reported, and of an error that ends the Draw here.
     TPixelPos P;
-    const TDrawWatchers::TDrawing drawing(P);
+    TDrawReport report(P);
 
     // 1. World window: one world unit covers as many pixels down as across.
     Draw2D->XMin = -2;
@@ -105,13 +105,13 @@ void TControl_Panel::Construction(TObject*)
     // 2. Lettering, opaque on the canvas's brush colour.
     for (const TWord& word : kWords)
         image.Canvas().TextOut(Draw2D->ScreenX(word.X), Draw2D->ScreenY(word.Y), word.Text);
-    DrawWatchers.LetteringDone();
+    report.LetteringDone();
 
     // 3. Composition: a diagonal grey ramp over the client area, yellow with
     // noise where the pixel is background, plain cyan where it is lettering.
     // No events are handled while the pass runs, so the client size cannot
     // change under it.
-    DrawWatchers.PassStarting(TDrawPass::Composition);
+    report.PassStarting(TDrawPass::Composition);
     const Extended CW = Draw2D->ClientWidth();
     const Extended CH = Draw2D->ClientHeight();
     // The ramp's term across, 0.5 - (j * 0.5) / CW, depends on the column
@@ -123,9 +123,9 @@ void TControl_Panel::Construction(TObject*)
     for (std::int32_t i = 0; i < H; ++i) {
         if (i % 10 == 0) {
             image.Repaint();
-            DrawWatchers.Repainted();
+            report.Repainted();
         }
-        DrawWatchers.RowStarting(TDrawPass::Composition, i);
+        report.RowStarting(TDrawPass::Composition, i);
         // The ramp's term down, (i * 0.5) / CH: the same value for the row.
         const Extended down = Divide(i * 0.5_ext, CH);
         for (std::int32_t j = 0; j < W; ++j) {
@@ -148,9 +148,9 @@ void TControl_Panel::Construction(TObject*)
                 Draw2D->Blue = TruncByte(0.8_ext * Draw2D->Level);
             }
             Draw2D->PutPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
-            DrawWatchers.PixelComposed(P, background);
+            report.PixelComposed(P, background);
         }
-        DrawWatchers.RowDone(TDrawPass::Composition, i);
+        report.RowDone(TDrawPass::Composition, i);
     }
 
     // 4. Shadow matrix: shear across by -0.5 and squash to 0.85 of the
@@ -158,13 +158,13 @@ void TControl_Panel::Construction(TObject*)
     TMatrix3 M;
     Draw2D->WorkPoint = {-0.5, 0.85, 1};
     Draw2D->BuildProjection(Draw2D->WorkPoint, M);
-    DrawWatchers.MatrixBuilt(M);
+    report.MatrixBuilt(M);
 
     // 5. Shadow pass: a background pixel is darkened to seven tenths when
     // the matrix carries it onto a letter pixel.
     const auto CastShadow = [&] {
         TPixelPos Q;
-        DrawWatchers.PassStarting(TDrawPass::Shadow);
+        report.PassStarting(TDrawPass::Shadow);
         // A pixel's world point is (WorldX(j), WorldY(i), 1), and each
         // coordinate c of its product with M the sum 0 + x * M[0][c] +
         // y * M[1][c] + 1 * M[2][c], stored after every step. The world x
@@ -180,9 +180,9 @@ void TControl_Panel::Construction(TObject*)
         for (std::int32_t i = 0; i < H; ++i) {
             if (i % 10 == 0) {
                 image.Repaint();
-                DrawWatchers.Repainted();
+                report.Repainted();
             }
-            DrawWatchers.RowStarting(TDrawPass::Shadow, i);
+            report.RowStarting(TDrawPass::Shadow, i);
             // The row's world y, WorldY(i), and the product's steps that
             // depend on it alone. M's top row is (1, 0, 0), as
             // BuildProjection makes it, so the first step of the product's
@@ -213,7 +213,7 @@ void TControl_Panel::Construction(TObject*)
                     Draw2D->GetPixel(Q, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                     letter = IsLetterPixel(Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                 }
-                DrawWatchers.PixelLookedUp(P, Q, inside, letter);
+                report.PixelLookedUp(P, Q, inside, letter);
                 if (letter) {
                     Draw2D->GetPixel(P, Draw2D->Red, Draw2D->Green, Draw2D->Blue);
                     Draw2D->Red = TruncByte(0.7_ext * Draw2D->Red);
@@ -223,8 +223,8 @@ void TControl_Panel::Construction(TObject*)
                 }
             }
             image.Repaint();
-            DrawWatchers.Repainted();
-            DrawWatchers.RowDone(TDrawPass::Shadow, i);
+            report.Repainted();
+            report.RowDone(TDrawPass::Shadow, i);
         }
     };
     CastShadow();

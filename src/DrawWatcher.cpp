@@ -95,34 +95,30 @@ void TDrawWatchers::TellMatrixBuilt(const TMatrix3& M)
     TellEach(all_, [&M](TDrawWatcher& watcher) { watcher.MatrixBuilt(M); });
 }
 
-void TDrawWatchers::TellPixelComposed(TPixelPos P, bool background)
+void TDrawWatchers::TellPixelComposed(std::int32_t X, std::int32_t Y, bool background)
 {
+    const TPixelPos P{X, Y};
     TellEach(pixels_, [P, background](TDrawWatcher& watcher) { watcher.PixelComposed(P, background); });
 }
 
-void TDrawWatchers::TellPixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
+void TDrawWatchers::TellPixelLookedUp(
+    std::int32_t PX, std::int32_t PY, std::int32_t QX, std::int32_t QY, bool inside, bool letter)
 {
+    const TPixelPos P{PX, PY}, Q{QX, QY};
     TellEach(pixels_,
         [P, Q, inside, letter](TDrawWatcher& watcher) { watcher.PixelLookedUp(P, Q, inside, letter); });
 }
 
-TDrawWatchers::TDrawing::TDrawing(const TPixelPos& P)
-    : P_(P)
-    , exceptions_(std::uncaught_exceptions())
+void TDrawWatchers::TellDrawStarting()
 {
-    DrawWatchers.pass_ = TDrawPass::Composition;
-    DrawWatchers.TellEach(DrawWatchers.all_, [](TDrawWatcher& watcher) { watcher.DrawStarting(); });
+    TellEach(all_, [](TDrawWatcher& watcher) { watcher.DrawStarting(); });
 }
 
-TDrawWatchers::TDrawing::~TDrawing() noexcept(false)
+void TDrawWatchers::TellDrawEnded(bool completed, TDrawPass pass, TPixelPos P)
 {
-    const bool completed = std::uncaught_exceptions() == exceptions_;
-    const TDrawPass pass = DrawWatchers.pass_;
-    const TPixelPos P = P_;
     // A watcher's own error must not meet the one that ends the Draw.
     try {
-        DrawWatchers.TellEach(
-            DrawWatchers.all_, [&](TDrawWatcher& watcher) { watcher.DrawEnded(completed, pass, P); });
+        TellEach(all_, [&](TDrawWatcher& watcher) { watcher.DrawEnded(completed, pass, P); });
     } catch (...) {
         if (completed)
             throw;

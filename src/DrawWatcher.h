@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -63,8 +64,7 @@ public:
 };
 
 // Everyone watching Draws: any number of watchers at once, each told every
-// step in the order they were attached. With none attached, or none that
-// wants the reports on single pixels, such a report costs one test.
+// step in the order they were attached.
 class TDrawWatchers {
 public:
     void Attach(TDrawWatcher& watcher);
@@ -72,81 +72,28 @@ public:
     // Puts `watchers` in the place of those attached, and returns those.
     std::vector<TDrawWatcher*> Exchange(std::vector<TDrawWatcher*> watchers);
 
-    // Each report tests whether anyone listens, inline, and tells them out
-    // of the pass's way.
-    void LetteringDone()
-    {
-        if (all_.any) [[unlikely]]
-            TellLetteringDone();
-    }
-    void PassStarting(TDrawPass pass)
-    {
-        pass_ = pass;
-        if (all_.any) [[unlikely]]
-            TellPassStarting(pass);
-    }
-    void RowStarting(TDrawPass pass, std::int32_t row)
-    {
-        if (all_.any) [[unlikely]]
-            TellRowStarting(pass, row);
-    }
-    void RowDone(TDrawPass pass, std::int32_t row)
-    {
-        if (all_.any) [[unlikely]]
-            TellRowDone(pass, row);
-    }
-    void Repainted()
-    {
-        if (all_.any) [[unlikely]]
-            TellRepainted();
-    }
-    void MatrixBuilt(const TMatrix3& M)
-    {
-        if (all_.any) [[unlikely]]
-            TellMatrixBuilt(M);
-    }
-    void PixelComposed(TPixelPos P, bool background)
-    {
-        if (pixels_.any) [[unlikely]]
-            TellPixelComposed(P, background);
-    }
-    void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter)
-    {
-        if (pixels_.any) [[unlikely]]
-            TellPixelLookedUp(P, Q, inside, letter);
-    }
-
-    // Reports a Draw's start, and its end however it ends: made as the Draw
-    // starts, with the Draw's current pixel, which is where an error that
-    // ends the Draw came.
-    class TDrawing {
-    public:
-        explicit TDrawing(const TPixelPos& P);
-        // A watcher may end the Draw from its last report too.
-        ~TDrawing() noexcept(false);
-        TDrawing(const TDrawing&) = delete;
-        TDrawing& operator=(const TDrawing&) = delete;
-
-    private:
-        const TPixelPos& P_;
-        int exceptions_;
-    };
-
 private:
+    friend class TDrawReport;
     // Watchers in the order attached; a watcher detached while they are
     // told is skipped from then on, and its place given up afterwards.
     struct TList {
         std::vector<TDrawWatcher*> watchers;
         bool any = false;
     };
+    [[gnu::cold, gnu::noinline]] void TellDrawStarting();
+    [[gnu::cold, gnu::noinline]] void TellDrawEnded(bool completed, TDrawPass pass, TPixelPos P);
     [[gnu::cold, gnu::noinline]] void TellLetteringDone();
     [[gnu::cold, gnu::noinline]] void TellPassStarting(TDrawPass pass);
     [[gnu::cold, gnu::noinline]] void TellRowStarting(TDrawPass pass, std::int32_t row);
     [[gnu::cold, gnu::noinline]] void TellRowDone(TDrawPass pass, std::int32_t row);
     [[gnu::cold, gnu::noinline]] void TellRepainted();
     [[gnu::cold, gnu::noinline]] void TellMatrixBuilt(const TMatrix3& M);
-    [[gnu::cold, gnu::noinline]] void TellPixelComposed(TPixelPos P, bool background);
-    [[gnu::cold, gnu::noinline]] void TellPixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter);
+    // The pixel reports hand their positions over as plain numbers: packing
+    // them into TPixelPos values for the call took the pass's time even
+    // where nobody listens.
+    [[gnu::cold, gnu::noinline]] void TellPixelComposed(std::int32_t X, std::int32_t Y, bool background);
+    [[gnu::cold, gnu::noinline]] void TellPixelLookedUp(
+        std::int32_t PX, std::int32_t PY, std::int32_t QX, std::int32_t QY, bool inside, bool letter);
     // Tells each watcher of the list, in order.
     template <typename F> void TellEach(TList& list, const F& tell);
     void Told();
@@ -156,10 +103,90 @@ private:
     // Those of them that want the reports on single pixels.
     TList pixels_;
     int telling_ = 0;
-    TDrawPass pass_ = TDrawPass::Composition;
 };
 
 extern TDrawWatchers DrawWatchers;
+
+// How a Draw reports its steps to the watchers: made as the Draw starts,
+// with the Draw's current pixel, it tells them the Draw starts, each step
+// as the Draw reports it, and the Draw's end, however it ends (an error
+// ends it at that pixel). Whether anyone watches, and whether anyone wants
+// the reports on single pixels, is asked once, as the Draw starts, and
+// held here; a watcher attached during a Draw watches from the next one.
+// Where nobody watches, a report is one test of a value that the pass's
+// writes through the picture's rows cannot change, so the compiler need
+// not fetch it again after each; everything here is inline, so that
+// nothing of the Draw's has to reach memory for it.
+class TDrawReport {
+public:
+    explicit TDrawReport(const TPixelPos& P)
+        : P_(P)
+        , any_(DrawWatchers.all_.any)
+        , pixels_(DrawWatchers.pixels_.any)
+        , exceptions_(std::uncaught_exceptions())
+    {
+        if (any_)
+            DrawWatchers.TellDrawStarting();
+    }
+    // A watcher may end the Draw from its last report too.
+    ~TDrawReport() noexcept(false)
+    {
+        if (any_)
+            DrawWatchers.TellDrawEnded(
+                std::uncaught_exceptions() == exceptions_, pass_, TPixelPos{P_.X, P_.Y});
+    }
+    TDrawReport(const TDrawReport&) = delete;
+    TDrawReport& operator=(const TDrawReport&) = delete;
+
+    void LetteringDone() const
+    {
+        if (any_) [[unlikely]]
+            DrawWatchers.TellLetteringDone();
+    }
+    void PassStarting(TDrawPass pass)
+    {
+        pass_ = pass;
+        if (any_) [[unlikely]]
+            DrawWatchers.TellPassStarting(pass);
+    }
+    void RowStarting(TDrawPass pass, std::int32_t row) const
+    {
+        if (any_) [[unlikely]]
+            DrawWatchers.TellRowStarting(pass, row);
+    }
+    void RowDone(TDrawPass pass, std::int32_t row) const
+    {
+        if (any_) [[unlikely]]
+            DrawWatchers.TellRowDone(pass, row);
+    }
+    void Repainted() const
+    {
+        if (any_) [[unlikely]]
+            DrawWatchers.TellRepainted();
+    }
+    void MatrixBuilt(const TMatrix3& M) const
+    {
+        if (any_) [[unlikely]]
+            DrawWatchers.TellMatrixBuilt(M);
+    }
+    void PixelComposed(TPixelPos P, bool background) const
+    {
+        if (pixels_) [[unlikely]]
+            DrawWatchers.TellPixelComposed(P.X, P.Y, background);
+    }
+    void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter) const
+    {
+        if (pixels_) [[unlikely]]
+            DrawWatchers.TellPixelLookedUp(P.X, P.Y, Q.X, Q.Y, inside, letter);
+    }
+
+private:
+    const TPixelPos& P_;
+    const bool any_;
+    const bool pixels_;
+    const int exceptions_;
+    TDrawPass pass_ = TDrawPass::Composition;
+};
 
 // Watches the Draws made while it is in scope.
 class TWatching {

@@ -17,6 +17,7 @@ public:
     void DrawEnded(bool completed, TDrawPass pass, TPixelPos P) override;
     // Erases the line, before other output and at the end.
     void Clear();
+    bool WatchesPixels() const override { return false; }
 
 private:
     int draws_;
@@ -39,6 +40,7 @@ public:
     {
     }
     void PassStarting(TDrawPass pass) override;
+    bool WatchesPixels() const override { return false; }
 
 private:
     TDrawPass before_;
