@@ -143,9 +143,11 @@ int main(int argc, char* argv[])
         qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), output, options.output, options.format);
     // Who watches the Draws: the progress line and the timings, and on the
     // last Draw the stop and the explanation.
-    DrawProgress progress(
-        options.draws, options.draws > 1 && !options.quiet && isatty(STDERR_FILENO), options.timings);
-    const TWatching watchingProgress(progress);
+    const bool progressShown = options.draws > 1 && !options.quiet && isatty(STDERR_FILENO);
+    DrawProgress progress(options.draws, progressShown, options.timings);
+    // Nothing watches the Draws that nobody asked about.
+    if (progressShown || options.timings)
+        DrawWatchers.Attach(progress);
     std::optional<DrawStop> stop;
     if (options.stopAfter == RenderOptions::Stage::Lettering)
         stop.emplace(TDrawPass::Composition);
@@ -163,6 +165,7 @@ int main(int argc, char* argv[])
         if (options.show)
             Application->ProcessMessages();
     }
+    DrawWatchers.Detach(progress);
     if (stop)
         DrawWatchers.Detach(*stop);
     if (explainer)
