@@ -58,19 +58,31 @@ void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRando
     }
 }
 
-void FloorShadow(RgbImage& image, double shear, double squash)
+std::array<std::uint8_t, 256> DarkenedBytes()
 {
-    // A channel darkened to seven tenths depends on its byte alone: 256
-    // values, worked out once with the program's arithmetic.
+    // A channel darkened to seven tenths depends on its byte alone.
     std::array<std::uint8_t, 256> darker{};
     for (int byte = 0; byte < 256; ++byte)
         darker[std::size_t(byte)] = TruncByte(0.7_ext * byte);
+    return darker;
+}
+
+std::vector<double> ColumnWorldX(int width, const PictureMapping& mapping)
+{
+    std::vector<double> worldX(static_cast<std::size_t>(width));
+    for (int j = 0; j < width; ++j)
+        worldX[std::size_t(j)] = StoreDouble(Divide(j - Extended(mapping.shiftX), mapping.scaleX));
+    return worldX;
+}
+
+void FloorShadow(RgbImage& image, double shear, double squash)
+{
+    const std::array<std::uint8_t, 256> darker = DarkenedBytes();
     const int W = image.width;
     const int H = image.height;
-    const auto [scaleX, scaleY, shiftX, shiftY] = PictureWorldWindow(W, H);
-    std::vector<double> worldX(static_cast<std::size_t>(W));
-    for (int j = 0; j < W; ++j)
-        worldX[std::size_t(j)] = StoreDouble(Divide(j - Extended(shiftX), scaleX));
+    const PictureMapping mapping = PictureWorldWindow(W, H);
+    const auto [scaleX, scaleY, shiftX, shiftY] = mapping;
+    const std::vector<double> worldX = ColumnWorldX(W, mapping);
     for (int i = 0; i < H; ++i) {
         const double y = StoreDouble(Divide(shiftY - Extended(i), scaleY));
         // (x, y, 1) x (1 0 0 / shear squash 0 / 0 0 1): the source row

@@ -8,8 +8,18 @@
 // same way does less: a clamped level, for one, is truncated as the double
 // it is.
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "runtime/RandomGenerator.h"
 #include "support/ReferencePicture.h"
 
 void FloorComposition(RgbImage& image, int clientWidth, int clientHeight, TRandomGenerator& random);
 void FloorShadow(RgbImage& image, double shear, double squash);
+
+// What both floors' shadow passes work out ahead: a channel darkened to
+// seven tenths, for each of its 256 bytes, and the world x of each column
+// under the picture's mapping, both in the program's arithmetic.
+std::array<std::uint8_t, 256> DarkenedBytes();
+std::vector<double> ColumnWorldX(int width, const PictureMapping& mapping);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "DrawFloor.h"
+#include "DrawFloor.h"
 #include "runtime/Arithmetic.h"
 
 namespace {
@@ -83,15 +85,12 @@ void FastComposition(RgbImage& image, int clientWidth, int clientHeight, TRandom
 
 void FastShadow(RgbImage& image, double shear, double squash)
 {
-    std::array<std::uint8_t, 256> darker{};
-    for (int byte = 0; byte < 256; ++byte)
-        darker[std::size_t(byte)] = TruncByte(0.7_ext * byte);
+    const std::array<std::uint8_t, 256> darker = DarkenedBytes();
     const int W = image.width;
     const int H = image.height;
-    const auto [scaleX, scaleY, shiftX, shiftY] = PictureWorldWindow(W, H);
-    std::vector<double> worldX(static_cast<std::size_t>(W));
-    for (int j = 0; j < W; ++j)
-        worldX[std::size_t(j)] = StoreDouble(Divide(j - Extended(shiftX), scaleX));
+    const PictureMapping mapping = PictureWorldWindow(W, H);
+    const auto [scaleX, scaleY, shiftX, shiftY] = mapping;
+    const std::vector<double> worldX = ColumnWorldX(W, mapping);
     for (int i = 0; i < H; ++i) {
         // What depends on the row alone, exactly, as the floor works it out.
         const double y = StoreDouble(Divide(shiftY - Extended(i), scaleY));
