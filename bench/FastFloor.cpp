@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "DrawFloor.h"
-#include "DrawFloor.h"
 #include "runtime/Arithmetic.h"
 
 namespace {
