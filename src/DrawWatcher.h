@@ -71,9 +71,11 @@ public:
     void Detach(TDrawWatcher& watcher);
     // Puts `watchers` in the place of those attached, and returns those.
     std::vector<TDrawWatcher*> Exchange(std::vector<TDrawWatcher*> watchers);
+    // Whether any of them wants the reports on single pixels.
+    bool WantPixels() const { return pixels_.any; }
 
 private:
-    friend class TDrawReport;
+    template <bool Pixels> friend class TDrawReport;
     // Watchers in the order attached; a watcher detached while they are
     // told is skipped from then on, and its place given up afterwards.
     struct TList {
@@ -110,19 +112,21 @@ extern TDrawWatchers DrawWatchers;
 // How a Draw reports its steps to the watchers: made as the Draw starts,
 // with the Draw's current pixel, it tells them the Draw starts, each step
 // as the Draw reports it, and the Draw's end, however it ends (an error
-// ends it at that pixel). Whether anyone watches, and whether anyone wants
-// the reports on single pixels, is asked once, as the Draw starts, and
-// held here; a watcher attached during a Draw watches from the next one.
-// Where nobody watches, a report is one test of a value that the pass's
+// ends it at that pixel). Whether anyone watches is asked once, as the
+// Draw starts, and held here; a watcher attached during a Draw watches
+// from the next one. A report is one test of that value, which the pass's
 // writes through the picture's rows cannot change, so the compiler need
 // not fetch it again after each; everything here is inline, so that
 // nothing of the Draw's has to reach memory for it.
-class TDrawReport {
+//
+// `Pixels` says whether the reports on single pixels are made: a Draw that
+// nobody watches pixel by pixel is built from the same steps with those
+// reports left out, so that its passes do nothing per pixel for the seam.
+template <bool Pixels> class TDrawReport {
 public:
     explicit TDrawReport(const TPixelPos& P)
         : P_(P)
         , any_(DrawWatchers.all_.any)
-        , pixels_(DrawWatchers.pixels_.any)
         , exceptions_(std::uncaught_exceptions())
     {
         if (any_)
@@ -171,22 +175,40 @@ public:
     }
     void PixelComposed(TPixelPos P, bool background) const
     {
-        if (pixels_) [[unlikely]]
+        if constexpr (Pixels)
             DrawWatchers.TellPixelComposed(P.X, P.Y, background);
+        else
+            (void)P, (void)background;
     }
     void PixelLookedUp(TPixelPos P, TPixelPos Q, bool inside, bool letter) const
     {
-        if (pixels_) [[unlikely]]
+        if constexpr (Pixels)
             DrawWatchers.TellPixelLookedUp(P.X, P.Y, Q.X, Q.Y, inside, letter);
+        else
+            (void)P, (void)Q, (void)inside, (void)letter;
     }
 
 private:
     const TPixelPos& P_;
     const bool any_;
-    const bool pixels_;
     const int exceptions_;
     TDrawPass pass_ = TDrawPass::Composition;
 };
+
+// Runs `draw`, the Draw's steps, with the report that suits its watchers:
+// `draw(report)` is built twice, once with the reports on single pixels and
+// once without, and which of the two runs is asked as the Draw starts. `P`
+// is the pixel the Draw is at, for an error that ends it.
+template <typename Draw> void ReportingSteps(const TPixelPos& P, const Draw& draw)
+{
+    if (DrawWatchers.WantPixels()) {
+        TDrawReport<true> report(P);
+        draw(report);
+    } else {
+        TDrawReport<false> report(P);
+        draw(report);
+    }
+}
 
 // Watches the Draws made while it is in scope.
 class TWatching {
