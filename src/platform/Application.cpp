@@ -112,6 +112,8 @@ void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender)
 {
     if (!handler)
         return;
+    // An ending signal goes before the input queued behind it.
+    TEndingSignals::EndIfOneCame();
     std::optional<std::string> error;
     try {
         handler(sender);
@@ -124,6 +126,7 @@ void TApplication::HandleEvent(const TNotifyEvent& handler, TObject* sender)
     }
     for (const std::function<void()>& action : handlerEndActions_)
         action();
+    TEndingSignals::EndIfOneCame();
     if (error)
         ShowException(*error);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
@@ -39,6 +40,13 @@ void Caught(int signal)
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(Pipe[1], &byte, 1);
     errno = saved;
+}
+
+[[noreturn]] void EndBy(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 } // namespace
@@ -84,10 +92,13 @@ int TEndingSignals::Received() const
     return Came;
 }
 
+void TEndingSignals::EndIfOneCame()
+{
+    if (Came != 0 && Notifier)
+        EndBy(Came);
+}
+
 void TEndingSignals::EndByIt() const
 {
-    const int signal = Came;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
+    EndBy(Came);
 }

@@ -20,4 +20,10 @@ public:
     int Received() const;
     // Ends the process by the signal that came, as its default action does.
     [[noreturn]] void EndByIt() const;
+
+    // Where such a signal has come while the loop listens, ends the process
+    // by it now, as the loop would once it served the signal: for a handler
+    // about to run or just ended, so that a backlog of queued input (clicks
+    // on Draw) runs no further.
+    static void EndIfOneCame();
 };

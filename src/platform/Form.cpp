@@ -1,13 +1,16 @@
 #include "Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QWidget>
 
 #include "Accessibility.h"
 #include "QtBridge.h"
 #include "WindowPlacement.h"
+#include "x11/X11Events.h"
 #include "x11/X11Server.h"
 
 namespace {
@@ -22,6 +25,22 @@ void ShowFormColourBeyondTheWidget(QWidget* widget)
         x11::SetBackgroundColour(x11::Window(widget->winId()), widget->palette().color(QPalette::Window));
 }
 
+// Qt drops a request to close a window that a modal dialog blocks (the
+// font chooser's): the form takes such a request itself, as a close, so
+// that closing the window that ends the program ends it whatever is open.
+void TakeCloseRequestsWhileBlocked(QWidget* widget)
+{
+    if (!x11::Available() || !widget->testAttribute(Qt::WA_WState_Created))
+        return;
+    x11::OnCloseAsked(x11::Window(widget->winId()), [form = QPointer<QWidget>(widget)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!form || !modal || modal == form)
+            return false;
+        form->close();
+        return true;
+    });
+}
+
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(TForm* form)
@@ -34,6 +53,7 @@ protected:
     {
         QWidget::showEvent(event);
         ShowFormColourBeyondTheWidget(this);
+        TakeCloseRequestsWhileBlocked(this);
     }
 
     void closeEvent(QCloseEvent* event) override

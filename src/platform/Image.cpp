@@ -15,6 +15,7 @@
 
 #include "Accessibility.h"
 #include "Application.h"
+#include "EndingSignals.h"
 #include "NativeRows.h"
 #include "QtBridge.h"
 #include "x11/X11Compositor.h"
@@ -142,6 +143,9 @@ void TImage::PictureChanged(const TRect& area)
 
 void TImage::Repaint()
 {
+    // An ending signal that comes during a Draw ends it here, with the
+    // process: the rest of the picture would be for nobody.
+    TEndingSignals::EndIfOneCame();
     if (paintingHeld_)
         return;
     QRegion region = std::exchange(pending_->canvas, QRegion());

@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 
 #include "x11/X11DisplayCheck.h"
@@ -153,9 +156,25 @@ std::string PlatformNotice(const QByteArray& platform)
 
 } // namespace
 
+bool OpenClosedStandardDescriptors()
+{
+    bool outputClosed = false;
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        outputClosed |= descriptor == STDOUT_FILENO;
+        // open takes the lowest free number: this one.
+        if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor)
+            std::abort();
+    }
+    return outputClosed;
+}
+
 TStartUp::TStartUp(
     int argc, char** argv, int failureStatus, const std::string& purpose, TWindowsFor windowsFor)
 {
+    OpenClosedStandardDescriptors();
+    std::signal(SIGPIPE, SIG_IGN);
     NeutraliseScaling();
     const std::string program = ProgramName(argc, argv);
     if (windowsFor == TWindowsFor::Nobody)

@@ -7,9 +7,19 @@ namespace x11 {
 class DisplayCheck;
 }
 
+// Opens each of the standard descriptors 0-2 that is closed on /dev/null,
+// as coreutils do, so that no file or connection opened later takes its
+// number and gets what was meant for it (a warning written into the X
+// connection would stop the program dead). Says whether standard output
+// was closed.
+bool OpenClosedStandardDescriptors();
+
 // Start-up policy: what has to be true before Qt starts, and how a failed
 // start is reported. Lives for exactly the making of the Qt application
 // object:
+// - the standard descriptors are open (see above), and a connection that
+//   went away (the display's) is a failed write with its reason, never a
+//   SIGPIPE that ends the process unexplained;
 // - Qt's scaling settings are cleared (the layouts are in device pixels);
 // - the X11 platform is chosen unless another is asked for, and the display
 //   is checked first; the check's connection stays open until Qt has its

@@ -309,6 +309,24 @@ TEST_F(ScaledEnvironment, WindowsAndPictureAreNotScaled)
     ExpectInPlaceWithAWhitePicture(*this, x, panel, drawing);
 }
 
+// Started with standard output and error closed, where something prints
+// (here Qt's logging, all of it): what it prints goes nowhere, never into
+// a connection opened later on their numbers, and the program works.
+class ClosedStandardStreams : public ProgramWindows {
+protected:
+    std::vector<std::string> Command() const override
+    {
+        return {"/bin/sh", "-c",
+            std::string("exec env QT_LOGGING_RULES='qt.*=true' '") + SHADED_LETTERING_PROGRAM + "' >&- 2>&-"};
+    }
+};
+
+TEST_F(ClosedStandardStreams, StartWithThemClosedAndExit)
+{
+    Press(kExit);
+    EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
 // Under a tiling window manager (the runs that set SHADED_LETTERING_TILING)
 // the drawing window takes its tile's size, and a Draw computes its ramp
 // over that client area: the window shows what the renderer draws for a
@@ -423,6 +441,26 @@ TEST_F(ProgramWindows, SigtermRightAfterADrawEndsAtOnce)
         x, *program, panel, [this] { Press(kDraw); }, [this] { kill(program->Pid(), SIGTERM); }, -SIGTERM);
 }
 
+// An ending signal goes before the input queued behind it: with 200 Draws
+// clicked for at once, SIGTERM ends the program within 100 ms of its
+// arrival, not after the Draws queued.
+TEST_F(ProgramWindows, SigtermBehindTwoHundredQueuedDrawsEndsAtOnce)
+{
+    // Each click 30 pixels from the last, so that none is taken for the
+    // second of a double click.
+    const ScreenRect rect = x.Geometry(panel);
+    for (int click = 0; click < 200; ++click)
+        x.Click(rect.left + kDraw.left + kDraw.width / 2 + (click % 2 ? 15 : -15),
+            rect.top + kDraw.top + kDraw.height / 2);
+    const auto sent = std::chrono::steady_clock::now();
+    kill(program->Pid(), SIGTERM);
+    EXPECT_EQ(program->WaitForExit(30s), std::optional<int>(-SIGTERM));
+    const auto took
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    std::printf("ended %lld ms after SIGTERM\n", static_cast<long long>(took.count()));
+    EXPECT_LE(took, 100ms) << "the signal waited behind the queued Draws";
+}
+
 // The renderer's --show asks the same question after its Draw, and ends as
 // soon as it has written the picture; the answer, still to come then,
 // reaches a window that exists.
@@ -450,6 +488,16 @@ TEST(RendererShow, EndsWithItsQuestionOutAndTheAnswerReachesAWindow)
 
 TEST_F(ProgramWindows, ClosingTheDrawingWindowEndsTheProgram)
 {
+    x.Close(drawing);
+    EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
+// The font chooser blocks the other windows while it is open, but not
+// the ending: closing the drawing window then ends the program too.
+TEST_F(ProgramWindows, ClosingTheDrawingWindowWithTheFontChooserOpenEndsTheProgram)
+{
+    Press(kFont);
+    ASSERT_TRUE(x.WaitForWindow(kChooserTitle, 10s)) << "the font chooser did not appear";
     x.Close(drawing);
     EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
 }

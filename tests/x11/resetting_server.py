@@ -5,11 +5,16 @@ client leaves, in front of a real one.
 It listens on a display of its own and passes every connection it takes on
 to the real server's socket. It drops the first --drop connections
 unanswered, as a server still resetting does; and whenever its last client
-leaves, it drops every connection for the next --reset seconds. It prints
+leaves, it drops every connection for the next --reset seconds. With
+--refuse-after-setup it passes on the real server's answer to a
+connection's setup, whole, and then takes nothing more from it: the
+client can still read, but whatever it writes fails (EPIPE), as to a
+server that went away between its poll and its write. It prints
 its display (":N") on the first line of standard output, then, when it is
 ended (SIGTERM), how many connections it dropped.
 
 Usage: resetting_server.py REAL_SOCKET [--drop N] [--reset SECONDS]
+                           [--refuse-after-setup]
 """
 
 import argparse
@@ -67,6 +72,7 @@ def main():
     options.add_argument("real_socket")
     options.add_argument("--drop", type=int, default=0)
     options.add_argument("--reset", type=float, default=3.0)
+    options.add_argument("--refuse-after-setup", action="store_true")
     arguments = options.parse_args()
 
     number, server, files = listen_on_free_display()
@@ -74,6 +80,14 @@ def main():
     to_drop = arguments.drop
     resetting_until = 0.0
     peers = {}  # socket -> its partner
+    # What the real server has answered so far on each connection's way
+    # to a client, while it may still be the setup's answer; and the byte
+    # order the client asked for, the first byte it sent.
+    setup_answers = {}
+    byte_orders = {}
+    # Connections refused after their setup, kept open so that the client
+    # is told nothing of it until it writes.
+    refused = []
     selector = selectors.DefaultSelector()
     selector.register(server, selectors.EVENT_READ)
 
@@ -96,6 +110,8 @@ def main():
             if end_socket is None:
                 continue
             peers.pop(end_socket, None)
+            setup_answers.pop(end_socket, None)
+            byte_orders.pop(end_socket, None)
             try:
                 selector.unregister(end_socket)
             except (KeyError, ValueError):
@@ -116,6 +132,7 @@ def main():
                 real.connect(arguments.real_socket)
                 peers[client] = real
                 peers[real] = client
+                setup_answers[real] = b""
                 selector.register(client, selectors.EVENT_READ)
                 selector.register(real, selectors.EVENT_READ)
                 continue
@@ -124,7 +141,24 @@ def main():
             except OSError:
                 data = b""
             if data:
+                if peers[current] in setup_answers:
+                    byte_orders.setdefault(peers[current], "big" if data[:1] == b"B" else "little")
                 peers[current].sendall(data)
+                if arguments.refuse_after_setup and current in setup_answers:
+                    answer = setup_answers[current] + data
+                    setup_answers[current] = answer
+                    # The answer's length is in 4-byte units, after 8 bytes.
+                    order = byte_orders.get(current, "little")
+                    if len(answer) >= 8 and len(answer) >= 8 + 4 * int.from_bytes(answer[6:8], order):
+                        client = peers.pop(current)
+                        peers.pop(client)
+                        for end_socket in (client, current):
+                            selector.unregister(end_socket)
+                        byte_orders.pop(current, None)
+                        setup_answers.pop(current)
+                        current.close()
+                        client.shutdown(socket.SHUT_RD)
+                        refused.append(client)
                 continue
             close_pair(current)
             if not peers:

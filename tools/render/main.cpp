@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "RenderOptions.h"
 #include "app/Program.h"
 #include "platform/Application.h"
+#include "platform/StartUp.h"
 #include "story/PixelExplainer.h"
 
 #ifndef SHADED_LETTERING_VERSION
@@ -29,23 +29,6 @@
 #endif
 
 namespace {
-
-// Opens each of the standard descriptors that is closed on /dev/null, as
-// coreutils do, so that no file opened later takes its number and gets
-// what was meant for it. Says whether standard output was closed.
-bool OpenClosedStandardDescriptors()
-{
-    bool outputClosed = false;
-    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        outputClosed |= descriptor == STDOUT_FILENO;
-        // open takes the lowest free number: this one.
-        if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor)
-            std::abort();
-    }
-    return outputClosed;
-}
 
 // Says why OUTPUT can't be written; the exit status for it.
 int CannotWrite(const std::string& output, const std::string& reason)

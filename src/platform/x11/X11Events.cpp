@@ -33,6 +33,7 @@ public:
 
     std::vector<std::weak_ptr<WindowWatch::Entry>> watches;
     std::map<std::pair<Window, Atom>, std::function<void()>> propertyWrites;
+    std::map<Window, std::function<bool()>> closeRequests;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -60,6 +61,18 @@ public:
                 }
             }
             Report(notify->window, Change::Other);
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            static const Atom protocols = AtomNamed("WM_PROTOCOLS");
+            static const Atom deleteWindow = AtomNamed("WM_DELETE_WINDOW");
+            const auto found = closeRequests.find(client->window);
+            if (found != closeRequests.end() && client->format == 32 && client->type == protocols
+                && client->data.data32[0] == deleteWindow) {
+                const std::function<bool()> asked = found->second;
+                return asked();
+            }
             break;
         }
         default:
@@ -95,6 +108,11 @@ WindowWatch::~WindowWatch() = default;
 void OnPropertyWritten(Window window, Atom property, std::function<void()> written)
 {
     EventFilter::Instance().propertyWrites[{window, property}] = std::move(written);
+}
+
+void OnCloseAsked(Window window, std::function<bool()> asked)
+{
+    EventFilter::Instance().closeRequests[window] = std::move(asked);
 }
 
 } // namespace x11

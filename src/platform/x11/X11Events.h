@@ -35,4 +35,10 @@ private:
 // for a window and property replaces the one before.
 void OnPropertyWritten(Window window, Atom property, std::function<void()> written);
 
+// Calls `asked` when `window` is asked to close (the manager's
+// WM_DELETE_WINDOW), before Qt sees the request; `asked` says whether it
+// dealt with it, in which case Qt never sees it. The last call for a
+// window replaces the one before.
+void OnCloseAsked(Window window, std::function<bool()> asked);
+
 } // namespace x11
