@@ -156,18 +156,18 @@ std::string PlatformNotice(const QByteArray& platform)
 
 } // namespace
 
-bool OpenClosedStandardDescriptors()
+unsigned OpenClosedStandardDescriptors()
 {
-    bool outputClosed = false;
+    unsigned closed = 0;
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
             continue;
-        outputClosed |= descriptor == STDOUT_FILENO;
+        closed |= 1u << descriptor;
         // open takes the lowest free number: this one.
         if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) != descriptor)
             std::abort();
     }
-    return outputClosed;
+    return closed;
 }
 
 TStartUp::TStartUp(

@@ -10,9 +10,9 @@ class DisplayCheck;
 // Opens each of the standard descriptors 0-2 that is closed on /dev/null,
 // as coreutils do, so that no file or connection opened later takes its
 // number and gets what was meant for it (a warning written into the X
-// connection would stop the program dead). Says whether standard output
-// was closed.
-bool OpenClosedStandardDescriptors();
+// connection would stop the program dead). Says which were closed: bit d
+// stands for descriptor d.
+unsigned OpenClosedStandardDescriptors();
 
 // Start-up policy: what has to be true before Qt starts, and how a failed
 // start is reported. Lives for exactly the making of the Qt application

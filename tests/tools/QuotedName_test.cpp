@@ -28,6 +28,18 @@ TEST(QuotedName, AsCoreutilsQuoteThem)
         {"a\001b", "'a'$'\\001''b'"},
         {"a\177b", "'a'$'\\177''b'"},
         {"a\033[31mb", "'a'$'\\033''[31mb'"},
+        // Bytes that are no character, in a locale of UTF-8, and the C1
+        // controls; well-formed characters are printed as they are.
+        {"\xff/x.png", "''$'\\377''/x.png'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+        {"p\xc3\xadsma\xe2\x80\x94\xf0\x9f\x98\x80", "'p\xc3\xadsma\xe2\x80\x94\xf0\x9f\x98\x80'"},
+        {"a\xc2\x85"
+         "b",
+            "'a'$'\\302\\205''b'"},
+        {"a\xc3", "'a'$'\\303'"},
+        {"\xc0\xaf", "''$'\\300\\257'"},
+        {"\xed\xa0\x80", "''$'\\355\\240\\200'"},
+        {"it's\xff", "'it'\\''s'$'\\377'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QuotedName(c.name), c.quoted) << c.name;

@@ -256,9 +256,14 @@ TEST_F(RendererFiles, StandardDescriptorsClosedOrATerminal)
         const int status = std::system(command.c_str());
         return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", Slurp(folder / "err.txt")};
     };
-    const Outcome dash = closed("--timings -");
-    EXPECT_EQ(dash.status, 2);
-    EXPECT_EQ(dash.err, "shaded-lettering-render: cannot write '-': standard output is closed\n");
+    // Nor is a name for it: it would name the stand-in for it.
+    for (const std::string output : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(output);
+        const Outcome run = closed("--timings " + output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(
+            run.err, "shaded-lettering-render: cannot write '" + output + "': standard output is closed\n");
+    }
     const Outcome file = closed("picture.png <&-");
     EXPECT_EQ(file.status, 0) << file.err;
     EXPECT_TRUE(IsPng(Slurp(folder / "picture.png")));
@@ -269,6 +274,17 @@ TEST_F(RendererFiles, StandardDescriptorsClosedOrATerminal)
     EXPECT_EQ(onTerminal.out,
         "shaded-lettering-render: will not write a picture to a terminal; give OUTPUT a file name, or pipe "
         "standard output into a program (shaded-lettering-render - | display)\r\n");
+    // Nor onto one named: through standard output, as the process's own
+    // terminal, or by its device's name.
+    for (const std::string output : {"/dev/stdout", "/dev/tty", "\"$(tty)\""}) {
+        SCOPED_TRACE(output);
+        const Outcome run = RenderOnTerminal("--timings " + output);
+        EXPECT_EQ(run.status, 2) << run.out.substr(0, 200);
+        EXPECT_EQ(run.out.rfind("shaded-lettering-render: cannot write '/dev/", 0), 0u)
+            << run.out.substr(0, 200);
+        EXPECT_TRUE(run.out.ends_with("': will not write a picture to a terminal\r\n"))
+            << run.out.substr(0, 200);
+    }
 }
 
 TEST_F(RendererFiles, FileSizeLimitIsAnErrorThatLeavesNothing)

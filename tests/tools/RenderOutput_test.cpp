@@ -125,7 +125,8 @@ TEST_F(Renderer, FullDiskIsNamedAndLeavesNothing)
     fs::create_directories(folder / "small");
     if (mount("tmpfs", Path("small").c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here";
-    const Outcome run = Render(Path("small/picture.png"));
+    // Found before the first Draw: no Draw's time is reported.
+    const Outcome run = Render("--timings --draws 5 " + Path("small/picture.png"));
     const bool empty = fs::is_empty(folder / "small");
     umount(Path("small").c_str());
     EXPECT_EQ(run.status, 2);
@@ -156,6 +157,8 @@ TEST_F(Renderer, TextThatCannotBeWrittenIsAnErrorInOneLine)
         const Outcome run = Render(c.arguments, "", c.output);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, std::string("shaded-lettering-render: ") + c.says + "\n");
+        // A run that fails writes no picture either.
+        EXPECT_FALSE(fs::exists(folder / "picture.png"));
     }
 }
 

@@ -49,6 +49,43 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
     }
 }
 
+// A name or value is quoted in a message as coreutils quote it (see
+// QuotedName): whatever it holds, the message stays one line of its own.
+// The shell makes the values with printf.
+TEST_F(Renderer, NamesAndValuesInMessagesCannotForgeALine)
+{
+    std::ofstream(folder / "empty.conf") << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const struct {
+        std::string arguments;
+        std::string environment;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"\"$(printf 'a\\nshaded-lettering-render: cannot write: fake')\"", "", 2,
+            "shaded-lettering-render: OUTPUT must end in .png or .ppm, or --format must say which, not "
+            "'a'$'\\n''shaded-lettering-render: cannot write: fake'\nTry 'shaded-lettering-render "
+            "--help'.\n"},
+        {"--draws \"$(printf '3\\nfake')\" picture.png", "", 2,
+            "shaded-lettering-render: --draws takes a whole number from 1 to 10000, not '3'$'\\n''fake'\n"
+            "Try 'shaded-lettering-render --help'.\n"},
+        {"\"$(printf -- '--frob\\nx')\" picture.png", "", 2,
+            "shaded-lettering-render: unknown option '--frob'$'\\n''x' (a file named so goes after --)\n"
+            "Try 'shaded-lettering-render --help'.\n"},
+        {"\"$(printf '\\377/x.png')\"", "", 2,
+            "shaded-lettering-render: cannot write ''$'\\377''/x.png': No such file or directory\n"},
+        {"--font-name \"$(printf 'x\\nfake')\" picture.ppm", "FONTCONFIG_FILE=" + Path("empty.conf"), 0,
+            "shaded-lettering-render: warning: neither the font 'x'$'\\n''fake' nor DejaVu Sans is "
+            "installed; "
+            "the words are drawn as empty boxes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome run = Render(c.arguments, c.environment);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST_F(Renderer, HelpAndVersion)
 {
     const Outcome help = Render("--help");

@@ -135,20 +135,33 @@ Descriptor OpenFoundForWriting(const FoundOutput& found)
 
 // A link in /proc that names one of this process's own descriptors
 // (/dev/stdout, /dev/fd/1) is written to through that descriptor, at its
-// place in the file, as the shell's redirection does; another process's
-// open file is opened anew.
-Descriptor OpenFileOfProc(const FoundOutput& found)
+// place in the file, as the shell's redirection does, and `own` is set to
+// its number; another process's open file is opened anew.
+Descriptor OpenFileOfProc(const FoundOutput& found, int& own)
 {
     char* end = nullptr;
     const long number = std::strtol(found.name.c_str(), &end, 10);
     struct stat status { };
     if (!found.name.empty() && *end == '\0' && number >= 0 && number <= 65535
         && fstat(int(number), &status) == 0 && status.st_dev == found.status.st_dev
-        && status.st_ino == found.status.st_ino)
+        && status.st_ino == found.status.st_ino) {
+        own = int(number);
         return Descriptor(fcntl(int(number), F_DUPFD_CLOEXEC, 0));
+    }
     if (S_ISSOCK(found.status.st_mode))
         return Connect(found.object);
     return Descriptor(open(ProcPath(found.object.Number()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+}
+
+// Whether a character device that was found is a terminal: asked of it
+// opened without waiting and without making it this process's terminal.
+bool IsTerminal(const FoundOutput& found)
+{
+    if (!S_ISCHR(found.status.st_mode))
+        return false;
+    const Descriptor probe(
+        open(ProcPath(found.object.Number()).c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return probe.IsOpen() && isatty(probe.Number());
 }
 
 // The signals whose usual end would leave a named temporary file behind;
@@ -317,6 +330,9 @@ std::string Fill(int descriptor, const struct stat* replaced, const QByteArray& 
     std::string reason = TakeOverAttributes(descriptor, replaced);
     if (reason.empty())
         reason = WriteAll(descriptor, data);
+    // What was reserved beyond the picture goes.
+    if (reason.empty() && ftruncate(descriptor, off_t(data.size())) != 0)
+        reason = Reason(errno);
     if (reason.empty() && fsync(descriptor) != 0)
         reason = Reason(errno);
     return reason;
@@ -327,6 +343,18 @@ std::string Fill(int descriptor, const struct stat* replaced, const QByteArray& 
 bool LacksUnnamedFiles(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Binary poured onto a terminal is no use to anyone there.
+const char* const kTerminal = "will not write a picture to a terminal";
+
+// Takes `bytes` of the disk for the file, where the file system can say
+// so before anything is written; "" or the system's reason.
+std::string ReserveRoom(int descriptor, std::size_t bytes)
+{
+    if (fallocate(descriptor, 0, 0, off_t(bytes)) == 0 || errno == EOPNOTSUPP || errno == ENOSYS)
+        return "";
+    return Reason(errno);
 }
 
 bool InStickyFolder(const FoundOutput& found)
@@ -344,10 +372,13 @@ struct PictureOutput::Held {
     // Straight: the descriptor written to. File: the unnamed new file.
     ::Descriptor descriptor;
     bool written = false;
+    // The standard descriptor written to, or -1.
+    int standard = STDOUT_FILENO;
 
     explicit Held(const std::string& path);
     void JudgeFile();
     void PrepareNewFile();
+    void ReserveFor(std::size_t bytes);
     std::string WriteFile(const QByteArray& data);
 };
 
@@ -355,6 +386,7 @@ PictureOutput::Held::Held(const std::string& path)
 {
     if (path == "-")
         return;
+    standard = -1;
     found = FindOutput(path);
     if (!found.reason.empty()) {
         problem = found.reason;
@@ -362,9 +394,14 @@ PictureOutput::Held::Held(const std::string& path)
     }
     if (found.openFile) {
         kind = Kind::Straight;
-        descriptor = OpenFileOfProc(found);
+        int own = -1;
+        descriptor = OpenFileOfProc(found, own);
+        if (own >= STDIN_FILENO && own <= STDERR_FILENO)
+            standard = own;
         if (!descriptor.IsOpen())
             problem = Reason(errno);
+        else if (isatty(descriptor.Number()))
+            problem = kTerminal;
         return;
     }
     if (!found.object.IsOpen()) {
@@ -396,6 +433,8 @@ PictureOutput::Held::Held(const std::string& path)
         return;
     }
     kind = Kind::Device;
+    if (IsTerminal(found))
+        problem = kTerminal;
 }
 
 void PictureOutput::Held::JudgeFile()
@@ -427,6 +466,23 @@ void PictureOutput::Held::PrepareNewFile()
     const NamedTemporary probe(found.folder.Number());
     if (probe.Number() < 0)
         problem = "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno);
+}
+
+// The new file takes the room of the largest picture now, so that a full
+// disk is found before any drawing; where the file system makes no unnamed
+// files, a named one is made to find out, and removed.
+void PictureOutput::Held::ReserveFor(std::size_t bytes)
+{
+    if (kind != Kind::File || !problem.empty())
+        return;
+    if (descriptor.IsOpen()) {
+        problem = ReserveRoom(descriptor.Number(), bytes);
+        return;
+    }
+    const NamedTemporary probe(found.folder.Number());
+    problem = probe.Number() < 0
+        ? "cannot create a file in " + QuotedName(found.folderName) + ": " + Reason(errno)
+        : ReserveRoom(probe.Number(), bytes);
 }
 
 std::string PictureOutput::Held::WriteFile(const QByteArray& data)
@@ -465,6 +521,24 @@ PictureOutput::~PictureOutput() = default;
 
 const std::string& PictureOutput::Problem() const
 {
+    return held_->problem;
+}
+
+int PictureOutput::StandardDescriptor() const
+{
+    return held_->standard;
+}
+
+const std::string& PictureOutput::Reserve(int width, int height, RenderOptions::Format format)
+{
+    const std::size_t pixels = std::size_t(3) * std::size_t(width) * std::size_t(height);
+    // A PPM file is its header and the pixels; a PNG file at most the
+    // pixels with a filter byte a row, stored as they are, and what zlib,
+    // the chunks and the headers add to that.
+    const std::size_t largest = format == RenderOptions::Format::Ppm
+        ? 32 + pixels
+        : pixels + std::size_t(height) + pixels / 100 + 4096;
+    held_->ReserveFor(largest);
     return held_->problem;
 }
 

@@ -23,6 +23,8 @@ class TBitmap;
 //   replaced; a socket is connected to before any drawing.
 // - A link in /proc naming an open file (/dev/stdout) is that file.
 // - "-" is standard output.
+// - A terminal, named or found through such a link, is refused: a
+//   picture is binary.
 class PictureOutput {
 public:
     explicit PictureOutput(const std::string& path);
@@ -32,6 +34,13 @@ public:
 
     // The system's reason OUTPUT can't be written, or "".
     const std::string& Problem() const;
+    // Takes the room on the disk for a picture of `width` x `height` in
+    // `format`, where OUTPUT is a file, before any drawing; returns
+    // Problem() then. The room is the largest the picture can take.
+    const std::string& Reserve(int width, int height, RenderOptions::Format format);
+    // The standard descriptor (0-2) the picture goes to, as "-" or a link
+    // in /proc naming it, or -1.
+    int StandardDescriptor() const;
 
     // Writes the picture; the system's reason on failure, or "". Once only.
     std::string Write(const TBitmap& bitmap, RenderOptions::Format format);

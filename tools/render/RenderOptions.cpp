@@ -10,6 +10,7 @@
 
 #include "ControlPanel.h"
 #include "OutputWalk.h"
+#include "QuotedName.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::string PictureSize(const std::string& by)
 
 std::string Refused(const std::string& what, const std::string& value)
 {
-    return what + ", not '" + value + "'";
+    return what + ", not " + QuotedName(value);
 }
 
 std::string ParseClient(RenderOptions& options, const std::string& size)
@@ -288,7 +289,7 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
             if (!options.output.empty())
-                return fail("only one OUTPUT can be written; '" + argument + "' is one too many");
+                return fail("only one OUTPUT can be written; " + QuotedName(argument) + " is one too many");
             if (argument.empty())
                 return fail("OUTPUT can't be an empty name");
             options.output = argument;
@@ -300,7 +301,7 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         }
         const OptionRule* rule = RuleFor(argument);
         if (!rule)
-            return fail("unknown option '" + argument + "' (a file named so goes after --)");
+            return fail("unknown option " + QuotedName(argument) + " (a file named so goes after --)");
         if (*rule->value && i + 1 == arguments.size())
             return fail(argument + " needs a value");
         const std::string value = *rule->value ? arguments[++i] : "";
@@ -318,7 +319,7 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
         options.format = RenderOptions::Format::Ppm;
     else
         return fail(
-            "OUTPUT must end in .png or .ppm, or --format must say which, not '" + options.output + "'");
+            "OUTPUT must end in .png or .ppm, or --format must say which, not " + QuotedName(options.output));
     return parsed;
 }
 

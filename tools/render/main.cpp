@@ -57,7 +57,8 @@ int Print(const std::string& text, bool outputClosed)
 
 int main(int argc, char* argv[])
 {
-    const bool outputClosed = OpenClosedStandardDescriptors();
+    const unsigned closedAtStart = OpenClosedStandardDescriptors();
+    const bool outputClosed = closedAtStart & (1u << STDOUT_FILENO);
     // A file-size limit makes a write fail with "File too large" instead of
     // ending the process with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -77,8 +78,6 @@ int main(int argc, char* argv[])
         return Print(std::string("shaded-lettering-render ") + SHADED_LETTERING_VERSION + "\n", outputClosed);
 
     // Everything that can be checked is checked before the first Draw.
-    if (options.output == "-" && outputClosed)
-        return CannotWrite("-", "standard output is closed");
     // The explanation goes to standard output, unless the picture does.
     const bool explainOnOutput = options.explain && options.output != "-";
     if (explainOnOutput && outputClosed)
@@ -90,6 +89,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     PictureOutput output(options.output);
+    // "-", /dev/stdout and the like, where the process started without it,
+    // would be the stand-in for it.
+    if (const int standard = output.StandardDescriptor();
+        standard >= 0 && (closedAtStart & (1u << standard)) != 0) {
+        const char* const names[] = {"standard input", "standard output", "standard error"};
+        return CannotWrite(options.output, std::string(names[standard]) + " is closed");
+    }
     if (!output.Problem().empty())
         return CannotWrite(options.output, output.Problem());
     Application->Initialize(
@@ -111,8 +117,8 @@ int main(int argc, char* argv[])
     if (canvas.FontFace().empty()) {
         const std::string substitute = canvas.SubstituteFace();
         std::fprintf(stderr,
-            "shaded-lettering-render: warning: neither the font '%s' nor %s is installed; %s\n",
-            canvas.Font.Name.c_str(), kFallbackFace,
+            "shaded-lettering-render: warning: neither the font %s nor %s is installed; %s\n",
+            QuotedName(canvas.Font.Name).c_str(), kFallbackFace,
             substitute.empty() ? "the words are drawn as empty boxes"
                                : ("the words are drawn in " + substitute).c_str());
     }
@@ -121,6 +127,11 @@ int main(int argc, char* argv[])
         Draw2D->SetClientHeight(*options.clientHeight);
     }
     Application->ProcessMessages();
+    // A full disk is found now, not after all the Draws.
+    if (const std::string& problem
+        = output.Reserve(Draw2D->Image1.Width(), Draw2D->Image1.Height(), options.format);
+        !problem.empty())
+        return CannotWrite(options.output, problem);
 
     if (options.show)
         qtMessages.GuardPicture(Draw2D->Image1.Bitmap(), output, options.output, options.format);
@@ -156,9 +167,9 @@ int main(int argc, char* argv[])
     progress.Clear();
     if (const std::string& file = canvas.InklessFaceFile(); !file.empty())
         std::fprintf(stderr,
-            "shaded-lettering-render: warning: the words have no ink: the face file '%s' gave no outlines "
+            "shaded-lettering-render: warning: the words have no ink: the face file %s gave no outlines "
             "for them (it may be damaged)\n",
-            file.c_str());
+            QuotedName(file).c_str());
     int textStatus = 0;
     if (explainer) {
         if (explainOnOutput)
@@ -167,11 +178,13 @@ int main(int argc, char* argv[])
             std::fputs(explainer->Text().c_str(), stderr);
     }
 
+    // A run that fails leaves no picture: the text it could not write is its
+    // failure.
+    if (textStatus != 0)
+        return textStatus;
     const std::string writeError = output.Write(Draw2D->Image1.Bitmap(), options.format);
     if (!writeError.empty())
         return CannotWrite(options.output, writeError);
-    if (textStatus != 0)
-        return textStatus;
     if (!drawError.empty()) {
         std::fprintf(stderr, "shaded-lettering-render: %s\n", drawError.c_str());
         return 1;
