@@ -126,9 +126,13 @@ apt_progress() {
       printf '    set up %d of %d\n' "$set_up" "$total"
       return
       ;;
+    # apt repeats the line while it waits: only the first is shown, and
+    # the others do not count as shown, so that the wait says it is still
+    # at work like any silent step.
     "Waiting for cache lock: "*)
-      $waiting || say "Waiting for another package manager to finish: ${line#Waiting for cache lock: }"
+      ! $waiting || return 1
       waiting=true
+      say "Waiting for another package manager to finish: ${line#Waiting for cache lock: }"
       return
       ;;
   esac

@@ -75,6 +75,21 @@ grep -qxF "half-way" "$scratch/build/logs/slow.log" || {
   failures=$((failures + 1))
 }
 
+# Another package manager holding apt's lock: apt says "Waiting for cache
+# lock" again and again; the wait is said once, and still said to go on
+# as the step waits (quiet_limit is a second here, the wait 3 s).
+output="$(bash -c 'set -euo pipefail; root="$1"; source "$2"; quiet_limit=1
+  run_step "Installing" "$logs/lock.log" apt_progress sh -c "for i in \$(seq 30); do
+    echo \"Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 7 (apt)\"
+    sleep 0.1; done"' sh "$scratch" "$steps" 2>&1)"
+expect "a held lock" 0 "==> Waiting for another package manager to finish: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 7 (apt)" "$output" $?
+if [ "$(grep -c '^==> Waiting for another package manager' <<<"$output")" -ne 1 ] \
+  || [ "$(grep -c '^    \.\.\. still at work after [0-9]* s$' <<<"$output")" -lt 2 ]; then
+  echo "FAILED: the wait for the lock was not said once and then kept saying it was at work:" >&2
+  echo "$output" >&2
+  failures=$((failures + 1))
+fi
+
 # A daemon started by a step outlives the script, but not its lock.
 for kind in shown_step quiet_step; do
   bash -c 'set -euo pipefail; root="$1"; source "$2"; use_build "$root/build/locked"
