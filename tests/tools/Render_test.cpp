@@ -23,6 +23,10 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
         {"--font-colour GG0000 picture.png", "--font-colour"},
         {"--font-style bold,wide picture.png", "--font-style"},
         {"--stop-after shadow picture.png", "--stop-after"},
+        {"--stop-after shadow:529 picture.png", "a ROW from 0 to 528, not 'shadow:529'"},
+        {"--stop-after composition:-1 picture.png", "--stop-after"},
+        {"--stop-after lettering:0 picture.png", "--stop-after"},
+        {"--stop-after shadow:x picture.png", "--stop-after"},
         {"--frobnicate picture.png", "unknown option"},
         {"picture.png other.png", "one too many"},
         {"picture.png --draws", "needs a value"},
@@ -147,6 +151,43 @@ TEST_F(Renderer, DrawsStagesAndTimings)
     EXPECT_EQ(composition.find(std::string("\xff\xff\xff", 3)), std::string::npos);
     EXPECT_NE(composition, one);
     EXPECT_NE(Pixels("two.ppm"), one);
+}
+
+// A pass stopped once a row is done holds that pass's rows up to it and
+// the stage before's below: after one Draw and after two, with the first
+// row, rows inside and the last row of each pass.
+TEST_F(Renderer, StopAfterARowHoldsThePassUpToThatRow)
+{
+    constexpr std::size_t kRow = 658 * 3;
+    for (const std::string draws : {"1", "2"}) {
+        const auto picture = [&](const std::string& stop) {
+            const std::string name = "draws" + draws + "-" + (stop.empty() ? "all" : stop) + ".ppm";
+            const Outcome run = Render(
+                "--draws " + draws + (stop.empty() ? "" : " --stop-after " + stop) + " " + Path(name));
+            EXPECT_EQ(run.status, 0) << run.err;
+            return Pixels(name);
+        };
+        const std::string lettering = picture("lettering");
+        const std::string composition = picture("composition");
+        const std::string all = picture("");
+        ASSERT_EQ(all.size(), 529 * kRow);
+        const struct {
+            const char* pass;
+            const std::string& done;
+            const std::string& before;
+        } passes[] = {{"composition", composition, lettering}, {"shadow", all, composition}};
+        for (const auto& pass : passes) {
+            for (const int row : {0, 9, 10, 300, 493, 494, 528}) {
+                const std::string stop = std::string(pass.pass) + ":" + std::to_string(row);
+                SCOPED_TRACE("--draws " + draws + " --stop-after " + stop);
+                const std::string stopped = picture(stop);
+                const std::size_t split = std::size_t(row + 1) * kRow;
+                EXPECT_TRUE(stopped.compare(0, split, pass.done, 0, split) == 0) << "the rows up to it";
+                EXPECT_TRUE(stopped.compare(split, std::string::npos, pass.before, split) == 0)
+                    << "the rows after it";
+            }
+        }
+    }
 }
 
 TEST_F(Renderer, FontOptionsReachTheLettering)

@@ -54,6 +54,12 @@ void DrawProgress::Clear()
 
 void DrawStop::PassStarting(TDrawPass pass)
 {
-    if (pass == before_)
+    if (pass == pass_ && !afterRow_)
+        Abort();
+}
+
+void DrawStop::RowDone(TDrawPass pass, std::int32_t row)
+{
+    if (pass == pass_ && afterRow_ == row)
         Abort();
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "DrawWatcher.h"
 
@@ -32,16 +33,20 @@ private:
 };
 
 // Ends the last Draw quietly where the renderer's --stop-after asks: as
-// the pass after the named stage starts, with that stage complete.
+// `pass` starts, with the stage before it complete, or, given `afterRow`,
+// once that row of `pass` is done.
 class DrawStop : public TDrawWatcher {
 public:
-    explicit DrawStop(TDrawPass before)
-        : before_(before)
+    DrawStop(TDrawPass pass, std::optional<int> afterRow)
+        : pass_(pass)
+        , afterRow_(afterRow)
     {
     }
     void PassStarting(TDrawPass pass) override;
+    void RowDone(TDrawPass pass, std::int32_t row) override;
     bool WatchesPixels() const override { return false; }
 
 private:
-    TDrawPass before_;
+    TDrawPass pass_;
+    std::optional<int> afterRow_;
 };

@@ -159,14 +159,29 @@ const std::vector<OptionRule>& Rules()
                     ? ""
                     : Refused("--font-style takes a list of bold, italic, underline, strikeout", v);
             }},
-        {"--stop-after", "STAGE", {"end the last Draw after lettering or composition"},
+        {"--stop-after", "STAGE",
+            {"end the last Draw after lettering or composition, or",
+                "once row ROW of a pass is done: composition:ROW or",
+                "shadow:ROW, ROW from 0 to " + std::to_string(kPictureHeight - 1)},
             [](Parse& p, const std::string& v) {
-                if (v == "lettering")
+                const std::size_t colon = v.find(':');
+                const std::string stage = v.substr(0, colon);
+                const bool row = colon != std::string::npos;
+                if (stage == "lettering" && !row)
                     p.options.stopAfter = Stage::Lettering;
-                else if (v == "composition")
+                else if (stage == "composition")
                     p.options.stopAfter = Stage::Composition;
+                else if (stage == "shadow" && row)
+                    p.options.stopAfter = Stage::Shadow;
                 else
-                    return Refused("--stop-after takes lettering or composition", v);
+                    return Refused(
+                        "--stop-after takes lettering, composition, composition:ROW or shadow:ROW", v);
+                if (row) {
+                    p.options.stopAfterRow = ParseInt(v.substr(colon + 1), 0, kPictureHeight - 1);
+                    if (!p.options.stopAfterRow)
+                        return Refused(
+                            "--stop-after takes a ROW from 0 to " + std::to_string(kPictureHeight - 1), v);
+                }
                 return std::string();
             }},
         {"--format", "FORMAT",

@@ -9,7 +9,10 @@
 
 // What the headless renderer is asked to do.
 struct RenderOptions {
-    enum class Stage { Complete, Lettering, Composition };
+    // Where --stop-after ends the last Draw: after the lettering, after
+    // the composition pass, or (with stopAfterRow) once that row of the
+    // composition or the shadow pass is done.
+    enum class Stage { Complete, Lettering, Composition, Shadow };
     enum class Format { Png, Ppm };
 
     // Bounds checked before anything is drawn. X makes no window larger
@@ -29,6 +32,7 @@ struct RenderOptions {
     std::optional<TColor> fontColour;
     std::optional<TFontStyles> fontStyle;
     Stage stopAfter = Stage::Complete;
+    std::optional<int> stopAfterRow;
     // The pixel whose way through the last Draw is told, column and row.
     std::optional<std::pair<int, int>> explain;
     bool show = false;

@@ -143,10 +143,13 @@ int main(int argc, char* argv[])
     if (progressShown || options.timings)
         DrawWatchers.Attach(progress);
     std::optional<DrawStop> stop;
+    const std::optional<int> row = options.stopAfterRow;
     if (options.stopAfter == RenderOptions::Stage::Lettering)
-        stop.emplace(TDrawPass::Composition);
+        stop.emplace(TDrawPass::Composition, std::nullopt);
     else if (options.stopAfter == RenderOptions::Stage::Composition)
-        stop.emplace(TDrawPass::Shadow);
+        stop.emplace(row ? TDrawPass::Composition : TDrawPass::Shadow, row);
+    else if (options.stopAfter == RenderOptions::Stage::Shadow)
+        stop.emplace(TDrawPass::Shadow, row);
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
