@@ -1,5 +1,6 @@
 #include "Control.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,8 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress)
+            return Key(static_cast<QKeyEvent*>(event));
         if (event->type() != QEvent::MouseButtonPress || !control_->OnMouseDown)
             return false;
         const auto* press = static_cast<QMouseEvent*>(event);
@@ -43,6 +46,35 @@ public:
     }
 
 private:
+    bool Key(const QKeyEvent* press)
+    {
+        if (!control_->OnKeyDown || (press->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        switch (press->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            control_->KeyDown(TKey::Enter);
+            return true;
+        case Qt::Key_Space:
+            control_->KeyDown(TKey::Space);
+            return true;
+        case Qt::Key_Left:
+            control_->KeyDown(TKey::Left);
+            return true;
+        case Qt::Key_Right:
+            control_->KeyDown(TKey::Right);
+            return true;
+        case Qt::Key_Up:
+            control_->KeyDown(TKey::Up);
+            return true;
+        case Qt::Key_Down:
+            control_->KeyDown(TKey::Down);
+            return true;
+        default:
+            return false;
+        }
+    }
+
     TControl* control_;
 };
 
@@ -60,6 +92,17 @@ void TControl::MouseDown(TMouseButton Button, int X, int Y)
 {
     if (OnMouseDown)
         Application->HandleEvent([&](TObject* Sender) { OnMouseDown(Sender, Button, X, Y); }, this);
+}
+
+void TControl::SetTakesKeyboard(bool takes)
+{
+    widget_->setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TControl::KeyDown(TKey Key)
+{
+    if (OnKeyDown)
+        Application->HandleEvent([&](TObject* Sender) { OnKeyDown(Sender, Key); }, this);
 }
 
 TControl::~TControl()

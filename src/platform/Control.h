@@ -12,6 +12,10 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // A mouse button pressed at (X, Y) of a control's client area, in pixels.
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y)>;
 
+// The keys a control hears (OnKeyDown) while it has the keyboard.
+enum class TKey { Enter, Space, Left, Right, Up, Down };
+using TKeyEvent = std::function<void(TObject* Sender, TKey Key)>;
+
 // A visual component. Positions are in pixels relative to the parent's
 // client area (for a window: on the screen); Width and Height are the outer
 // size, frame included.
@@ -53,6 +57,14 @@ public:
     TMouseEvent OnMouseDown;
     // Presses a mouse button at (X, Y) as the mouse would.
     void MouseDown(TMouseButton Button, int X, int Y);
+
+    // Whether a click or the Tab key gives the control the keyboard.
+    void SetTakesKeyboard(bool takes);
+    // Runs at the handler edge when one of the keys of TKey is pressed
+    // while the control has the keyboard; the key goes no further.
+    TKeyEvent OnKeyDown;
+    // Presses a key as the keyboard would.
+    void KeyDown(TKey Key);
 
 protected:
     // Takes ownership of the widget; a child widget is placed on the parent.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "Accessibility.h"
@@ -77,6 +78,15 @@ TForm::TForm()
 {
     SetAccessibleRole(WidgetOf(*this), QAccessible::Window);
     SetFont(TFont{});
+}
+
+TRect TForm::AvailableArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {0, 0, 1024, 768};
+    const QRect area = screen->availableGeometry();
+    return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
 std::string TForm::Caption() const

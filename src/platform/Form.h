@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "Bitmap.h"
 #include "Control.h"
 
 // A top-level window. Left and Top place its outer frame on the screen;
@@ -34,6 +35,10 @@ public:
 
     // Shows the window above the others, with the keyboard.
     void BringToFront();
+
+    // The part of the screen that windows may take (without the desktop's
+    // panels), in screen pixels.
+    static TRect AvailableArea();
 
     // The Tab key moves through these controls in this order.
     void SetTabOrder(std::initializer_list<TControl*> controls);

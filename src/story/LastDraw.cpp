@@ -6,6 +6,7 @@
 
 #include "ControlPanel.h"
 #include "PixelExplainer.h"
+#include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
 
 TLastDraw LastDraw;
@@ -41,13 +42,90 @@ TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
         text << "No Draw has run yet: the picture is still white.\n";
         return {text.str(), std::nullopt};
     }
-    TImage& image = Draw2D->Image1;
     if (pixel.X < 0 || pixel.Y < 0 || pixel.X >= width_ || pixel.Y >= height_) {
         text << "(" << pixel.X << ", " << pixel.Y << ") is outside the " << width_ << " x " << height_
              << " picture: the window shows the form's own colour there.\n";
         return {text.str(), std::nullopt};
     }
+    PixelExplainer explainer(pixel);
+    const std::string error = RunAgain(explainer);
+    text << explainer.Text();
+    if (!error.empty())
+        text << "the Draw stopped there with the error \"" << error << "\"\n";
+    return {text.str(), explainer.PixelLookedAt()};
+}
 
+int TLastDraw::Moments() const
+{
+    return draws_ == 0 ? 0 : 1 + 2 * height_;
+}
+
+TLastDraw::TMomentPlace TLastDraw::Place(int moment) const
+{
+    if (moment <= 0)
+        return {TMomentPlace::TStage::Lettering, -1};
+    if (moment <= height_)
+        return {TMomentPlace::TStage::Composition, moment - 1};
+    return {TMomentPlace::TStage::Shadow, moment - 1 - height_};
+}
+
+namespace {
+
+// Keeps the picture as it stands at one moment of a Draw, and ends the Draw
+// there.
+class TMomentCatcher : public TDrawWatcher {
+public:
+    explicit TMomentCatcher(TLastDraw::TMomentPlace place)
+        : place_(place)
+    {
+    }
+    void LetteringDone() override
+    {
+        if (place_.Stage == TLastDraw::TMomentPlace::TStage::Lettering)
+            Catch();
+    }
+    void RowDone(TDrawPass pass, std::int32_t row) override
+    {
+        const auto stage = pass == TDrawPass::Composition ? TLastDraw::TMomentPlace::TStage::Composition
+                                                          : TLastDraw::TMomentPlace::TStage::Shadow;
+        if (stage == place_.Stage && row == place_.Row)
+            Catch();
+    }
+    // A Draw that an error ended before the moment: the picture as the
+    // error left it, which the screen showed from then on.
+    void DrawEnded(bool, TDrawPass, TPixelPos) override
+    {
+        if (picture.empty())
+            picture = Draw2D->Image1.Bitmap().Memory();
+    }
+    bool WatchesPixels() const override { return false; }
+
+    std::vector<std::uint8_t> picture;
+
+private:
+    void Catch()
+    {
+        picture = Draw2D->Image1.Bitmap().Memory();
+        Abort();
+    }
+
+    TLastDraw::TMomentPlace place_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> TLastDraw::Picture(int moment)
+{
+    if (draws_ == 0)
+        return {};
+    TMomentCatcher catcher(Place(moment));
+    RunAgain(catcher);
+    return std::move(catcher.picture);
+}
+
+std::string TLastDraw::RunAgain(TDrawWatcher& watcher)
+{
+    TImage& image = Draw2D->Image1;
     // What may have changed since the Draw, as it is now, to be put back.
     // The Draw's own fields in the drawing window come out of the same
     // Draw from the same start as they are, but for the row it fetched
@@ -63,20 +141,17 @@ TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
     RandomGenerator.State = randomState_;
     Draw2D->SetReportedClientSize(std::pair{clientWidth_, clientHeight_});
     image.SetPaintingHeld(true);
-    PixelExplainer explainer(pixel);
     std::string error;
     {
-        const TWatchingAlone watching(explainer);
+        const TWatchingAlone watching(watcher);
         try {
             Control_Panel->Construction(nullptr);
+        } catch (const TAbort&) {
+            // The watcher has what it ran the Draw for.
         } catch (const std::exception& exception) {
             error = exception.what();
         }
     }
-    text << explainer.Text();
-    const std::optional<TPixelPos> lookedAt = explainer.PixelLookedAt();
-    if (!error.empty())
-        text << "the Draw stopped there with the error \"" << error << "\"\n";
 
     image.SetPaintingHeld(false);
     Draw2D->SetReportedClientSize(std::nullopt);
@@ -84,5 +159,5 @@ TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
     RandomGenerator.State = randomNow;
     canvas.Font = fontNow;
     image.Bitmap().SwapMemory(pictureNow);
-    return {text.str(), lookedAt};
+    return error;
 }

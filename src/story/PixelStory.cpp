@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ControlPanel.h"
+#include "DrawReplay.h"
 #include "LastDraw.h"
 #include "platform/Application.h"
 
@@ -84,13 +85,31 @@ TPixelStory::TPixelStory()
     Magnified.Bitmap().SetSize(kViews, kSquare);
     Magnified.SetAccessibleText("Magnified pixels",
         "Left: the pixel and its neighbours, eleven times larger, the pixel outlined in the middle. Right: "
-        "the pixel the shadow pass looked at for it, likewise, where it looked.");
+        "the pixel the shadow pass looked at for it, likewise, where it looked. The arrow keys move the "
+        "pixel.");
+    // With the keyboard there, the arrow keys move the pixel.
+    Magnified.SetTakesKeyboard(true);
+    Magnified.OnKeyDown = [this](TObject*, TKey key) {
+        const int dx = key == TKey::Left ? -1 : key == TKey::Right ? 1 : 0;
+        const int dy = key == TKey::Up ? -1 : key == TKey::Down ? 1 : 0;
+        if (dx != 0 || dy != 0)
+            Explain({EditX.Value() + dx, EditY.Value() + dy});
+    };
     AboutPixel.SetBounds(8, 48 + kSquare, kSquare, 48);
     AboutLookedAt.SetBounds(8 + kSquare + kGap, 48 + kSquare, kSquare, 48);
 
+    Replay.SetBounds(216, 6, 150, 28);
+    Replay.SetCaption("Replay the Draw...");
+    Replay.SetAccessibleText(
+        "Replay the Draw", "Opens the last Draw on a timeline, to play or step row by row");
+    Replay.OnClick = [](TObject*) { ShowDrawReplay(); };
+
     Story.SetBounds(16 + kViews, 8, kWidth - 24 - kViews, kHeight - 16);
     Story.SetFont({.Name = "DejaVu Sans Mono", .Height = -11});
-    Story.SetAccessibleText("Story", "How the pixel got its colour in the last Draw, step by step");
+    Story.SetAccessibleText("Story",
+        "How the pixel got its colour in the last Draw, step by step. X and Y, or the arrow keys on the "
+        "magnified view, ask another pixel; Replay the Draw shows the Draw row by row.");
+    SetTabOrder({&EditX, &EditY, &Replay, &Magnified, &Story});
 }
 
 TPixelStory::~TPixelStory()
@@ -101,6 +120,18 @@ TPixelStory::~TPixelStory()
 
 void TPixelStory::Explain(TPixelPos pixel)
 {
+    Tell(pixel);
+    Show();
+    BringToFront();
+}
+
+void TPixelStory::Retell()
+{
+    Tell({EditX.Value(), EditY.Value()});
+}
+
+void TPixelStory::Tell(TPixelPos pixel)
+{
     EditX.SetValue(pixel.X);
     EditY.SetValue(pixel.Y);
     std::ostringstream caption;
@@ -109,8 +140,6 @@ void TPixelStory::Explain(TPixelPos pixel)
     const TLastDraw::TStory story = LastDraw.Story(pixel);
     Story.SetText(story.Text);
     ShowMagnified(pixel, story.LookedAt);
-    Show();
-    BringToFront();
 }
 
 void TPixelStory::ShowMagnified(TPixelPos pixel, const std::optional<TPixelPos>& lookedAt)
@@ -155,12 +184,69 @@ void TellPixelStory(TPixelPos pixel)
     PixelStory->Explain(pixel);
 }
 
+namespace {
+
+// Hears each Draw end, so that once its handler has ended the open story
+// and replay windows tell of it: a story or a replay worked out during the
+// Draw would run a Draw inside it.
+class TFollower : public TDrawWatcher {
+public:
+    void DrawEnded(bool, TDrawPass, TPixelPos) override { drawn = true; }
+    bool WatchesPixels() const override { return false; }
+    bool drawn = false;
+};
+
+TFollower Follower;
+
+// What a screen reader says of the picture: what it shows now, and what a
+// click or Enter on it does.
+void DescribePicture()
+{
+    const char* shows = LastDraw.Draws() == 0
+        ? "White: no Draw has run yet."
+        : "Three Czech words of lettering over a colour-graded, noise-textured background, with the shadow "
+          "they cast; Draw on the control panel draws it anew.";
+    Draw2D->Image1.SetAccessibleText("Picture",
+        std::string(shows)
+            + " Click a pixel, or press Enter, to have its story told: how the last Draw gave it its "
+              "colour.");
+}
+
+// Enter or Space on the picture: the story of the pixel asked last, or
+// of the picture's centre.
+void TellFromTheKeyboard(TObject*, TKey key)
+{
+    if (key != TKey::Enter && key != TKey::Space)
+        return;
+    if (PixelStory)
+        PixelStory->Explain({PixelStory->EditX.Value(), PixelStory->EditY.Value()});
+    else
+        TellPixelStory({Draw2D->Image1.Width() / 2, Draw2D->Image1.Height() / 2});
+}
+
+void FollowTheDraw()
+{
+    if (!std::exchange(Follower.drawn, false))
+        return;
+    DescribePicture();
+    if (PixelStory && PixelStory->Visible())
+        PixelStory->Retell();
+    if (DrawReplay)
+        DrawReplay->DrawChanged();
+}
+
+} // namespace
+
 void TellPixelStories(TDraw2D& drawing, TDrawWatchers& watchers)
 {
     // What each Draw starts from is kept, so that its pixels can be asked
     // about afterwards.
     watchers.Detach(LastDraw);
     watchers.Attach(LastDraw);
+    watchers.Detach(Follower);
+    watchers.Attach(Follower);
+    static const bool following = (Application->AtEveryHandlerEnd(FollowTheDraw), true);
+    (void)following;
     // Beyond the picture (a larger tile) the window itself is hit.
     const TMouseEvent tell = [](TObject*, TMouseButton Button, int X, int Y) {
         if (Button == TMouseButton::mbLeft)
@@ -168,4 +254,7 @@ void TellPixelStories(TDraw2D& drawing, TDrawWatchers& watchers)
     };
     drawing.Image1.OnMouseDown = tell;
     drawing.OnMouseDown = tell;
+    drawing.Image1.SetTakesKeyboard(true);
+    drawing.Image1.OnKeyDown = TellFromTheKeyboard;
+    DescribePicture();
 }

@@ -2,6 +2,7 @@
 
 #include "DrawWatcher.h"
 #include "Graph2d_2005.h"
+#include "platform/Button.h"
 #include "platform/Form.h"
 #include "platform/Image.h"
 #include "platform/Memo.h"
@@ -26,11 +27,17 @@ public:
     TStaticText AboutPixel{this};
     TStaticText AboutLookedAt{this};
     TMemo Story{this};
+    // Opens the replay of the last Draw.
+    TButton Replay{this};
 
     // Tells the pixel's story and brings the window up.
     void Explain(TPixelPos pixel);
+    // Tells the same pixel's story again, of the Draw that has just run,
+    // leaving the window where it is among the others.
+    void Retell();
 
 private:
+    void Tell(TPixelPos pixel);
     void ShowMagnified(TPixelPos pixel, const std::optional<TPixelPos>& lookedAt);
 };
 
@@ -41,8 +48,9 @@ extern TPixelStory* PixelStory;
 void TellPixelStory(TPixelPos pixel);
 
 // Lets the program's windows tell pixel stories, once they are made: the
-// last Draw watches every Draw for what it starts from, and a left click on
-// the drawing window tells the story of the pixel under it. The Draw knows
+// last Draw watches every Draw for what it starts from, a left click on
+// the drawing window tells the story of the pixel under it, and after each
+// Draw the open story and replay windows follow it. The Draw knows
 // nothing of stories; the program's entry and the tests that ask for them
 // call this.
 void TellPixelStories(TDraw2D& drawing, TDrawWatchers& watchers);

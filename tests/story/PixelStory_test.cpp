@@ -86,6 +86,27 @@ TEST_F(StoryWindow, TheFieldsAskForThePixelTheyName)
     EXPECT_EQ(told, Watched({300, 200}, 1));
 }
 
+// From the keyboard alone: Enter or Space on the picture tells the story
+// of the picture's centre, then of the pixel asked last; the arrow keys on
+// the magnified view move the pixel.
+TEST_F(StoryWindow, TheKeyboardAsksAsTheMouseDoes)
+{
+    Draw();
+    Draw2D->Image1.KeyDown(TKey::Enter);
+    ASSERT_NE(PixelStory, nullptr) << "Enter on the picture opened no story";
+    EXPECT_TRUE(PixelStory->Visible());
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (329, 264)");
+    for (const TKey key : {TKey::Left, TKey::Left, TKey::Up, TKey::Right, TKey::Left, TKey::Down, TKey::Down})
+        PixelStory->Magnified.KeyDown(key);
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (327, 265)");
+    PixelStory->Hide();
+    Draw2D->Image1.KeyDown(TKey::Space);
+    EXPECT_TRUE(PixelStory->Visible());
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (327, 265)");
+    const std::string told = PixelStory->Story.Text();
+    EXPECT_EQ(told, Watched({327, 265}, 1));
+}
+
 TEST_F(StoryWindow, AClickBeyondThePictureOrBeforeAnyDrawSaysSo)
 {
     Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 5, 5);
