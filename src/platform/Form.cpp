@@ -2,13 +2,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include "Accessibility.h"
+#include "Application.h"
 #include "QtBridge.h"
 #include "WindowPlacement.h"
 #include "x11/X11Events.h"
@@ -42,6 +50,41 @@ void TakeCloseRequestsWhileBlocked(QWidget* widget)
     });
 }
 
+// Ctrl and the mouse wheel over any part of a form that takes zoom asks
+// it for larger or smaller text, before the control under the pointer
+// (a text box would zoom its own text) sees the wheel.
+class ZoomWheel : public QObject {
+public:
+    static void WatchFor(QWidget* formWidget, TForm* form)
+    {
+        static ZoomWheel* wheel = [] {
+            auto* made = new ZoomWheel;
+            QApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        wheel->forms_.push_back({formWidget, form});
+    }
+
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel || !target->isWidgetType())
+            return false;
+        const auto* turn = static_cast<QWheelEvent*>(event);
+        if (!(turn->modifiers() & Qt::ControlModifier) || turn->angleDelta().y() == 0)
+            return false;
+        const QWidget* window = static_cast<QWidget*>(target)->window();
+        for (const auto& [widget, form] : forms_)
+            if (widget == window && form->OnZoom) {
+                form->OnZoom(turn->angleDelta().y() > 0 ? 1 : -1);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<QWidget*, TForm*>> forms_;
+};
+
 class FormWidget : public QWidget {
 public:
     explicit FormWidget(TForm* form)
@@ -50,6 +93,13 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (form_->OnResize)
+            Application->HandleEvent(form_->OnResize, form_);
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
@@ -76,6 +126,19 @@ private:
 TForm::TForm()
     : TControl(nullptr, new FormWidget(this))
 {
+    QWidget* widget = WidgetOf(*this);
+    ZoomWheel::WatchFor(widget, this);
+    // Ctrl and plus (or equals, plus's unshifted key) or minus, as
+    // browsers and editors take them.
+    for (const auto& [keys, steps] :
+        {std::pair{QKeySequence(QKeySequence::ZoomIn), 1}, std::pair{QKeySequence(Qt::CTRL | Qt::Key_Equal), 1},
+            std::pair{QKeySequence(QKeySequence::ZoomOut), -1}}) {
+        auto* shortcut = new QShortcut(keys, widget);
+        QObject::connect(shortcut, &QShortcut::activated, [this, steps = steps] {
+            if (OnZoom)
+                OnZoom(steps);
+        });
+    }
     SetAccessibleRole(WidgetOf(*this), QAccessible::Window);
     SetFont(TFont{});
 }

@@ -51,6 +51,11 @@ public:
     // Runs when the user closes the window, after it is hidden. The
     // application object ends the program from here for its main window.
     std::function<void()> OnClose;
+    // Runs at the handler edge when the window's size has changed.
+    TNotifyEvent OnResize;
+    // Runs when the user asks for larger (+1) or smaller (-1) text in the
+    // window: Ctrl and plus or minus, or Ctrl and the mouse wheel.
+    std::function<void(int steps)> OnZoom;
 
 private:
     // The client sides set off screen; unset, the window's own.

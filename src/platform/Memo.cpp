@@ -24,3 +24,9 @@ void TMemo::SetText(const std::string& text)
 {
     static_cast<QPlainTextEdit*>(WidgetOf(*this))->setPlainText(ToQString(text));
 }
+
+void TMemo::SetWordWrap(bool wrap)
+{
+    static_cast<QPlainTextEdit*>(WidgetOf(*this))
+        ->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}

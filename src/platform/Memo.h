@@ -12,4 +12,6 @@ public:
 
     std::string Text() const;
     void SetText(const std::string& text);
+    // Long lines wrap at the control's width (by words), or run on past it.
+    void SetWordWrap(bool wrap);
 };

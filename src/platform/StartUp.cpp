@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 
+#include "TextScale.h"
 #include "x11/X11DisplayCheck.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr const char* kScalingVariables[] = {
 
 void NeutraliseScaling()
 {
+    KeepScaleAsked();
     for (const char* variable : kScalingVariables)
         qunsetenv(variable);
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

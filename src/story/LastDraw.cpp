@@ -40,19 +40,20 @@ TLastDraw::TStory TLastDraw::Story(TPixelPos pixel)
     std::ostringstream text;
     if (draws_ == 0) {
         text << "No Draw has run yet: the picture is still white.\n";
-        return {text.str(), std::nullopt};
+        return {text.str(), text.str(), std::nullopt};
     }
     if (pixel.X < 0 || pixel.Y < 0 || pixel.X >= width_ || pixel.Y >= height_) {
         text << "(" << pixel.X << ", " << pixel.Y << ") is outside the " << width_ << " x " << height_
              << " picture: the window shows the form's own colour there.\n";
-        return {text.str(), std::nullopt};
+        return {text.str(), text.str(), std::nullopt};
     }
     PixelExplainer explainer(pixel);
     const std::string error = RunAgain(explainer);
-    text << explainer.Text();
+    std::ostringstream stopped;
     if (!error.empty())
-        text << "the Draw stopped there with the error \"" << error << "\"\n";
-    return {text.str(), explainer.PixelLookedAt()};
+        stopped << "the Draw stopped there with the error \"" << error << "\"\n";
+    text << explainer.Text() << stopped.str();
+    return {text.str(), explainer.PlainText() + stopped.str(), explainer.PixelLookedAt()};
 }
 
 int TLastDraw::Moments() const

@@ -35,6 +35,8 @@ public:
     // picture, and all else the program shows or keeps, is as it was.
     struct TStory {
         std::string Text;
+        // The same in plain words.
+        std::string Plain;
         // The pixel the shadow pass looked at for it, if it got that far.
         std::optional<TPixelPos> LookedAt;
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "runtime/ExtendedText.h"
 #include "runtime/RandomGenerator.h"
@@ -47,6 +48,8 @@ void PixelExplainer::DrawStarting()
     const TPixelPos pixel = pixel_;
     *this = PixelExplainer(pixel);
     imageWidth_ = Draw2D->Image1.Width();
+    if (pixel_.X >= 0 && pixel_.Y >= 0 && pixel_.X < imageWidth_ && pixel_.Y < Draw2D->Image1.Height())
+        beforeDraw_ = ImageAt(pixel_);
 }
 
 void PixelExplainer::PassStarting(TDrawPass pass)
@@ -195,6 +198,133 @@ std::string PixelExplainer::Text() const
     text << "pixel " << Position(pixel_) << " in the last Draw\n"
          << CompositionText() << ShadowText() << "pixel " << Position(pixel_) << " ends as "
          << BytesText(ImageAt(pixel_)) << "\n";
+    return text.str();
+}
+
+namespace {
+
+// A number rounded to one decimal, as a learner reads it.
+std::string Rounded(double value)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    text << value;
+    return text.str();
+}
+
+// Which of the bytes are zero, in words: "its blue byte is 0".
+std::string ZeroBytes(int red, int green, int blue)
+{
+    std::vector<const char*> zero;
+    if (red == 0)
+        zero.push_back("red");
+    if (green == 0)
+        zero.push_back("green");
+    if (blue == 0)
+        zero.push_back("blue");
+    if (zero.size() == 3)
+        return "all three of its bytes are 0";
+    if (zero.size() == 2)
+        return std::string("its ") + zero[0] + " and " + zero[1] + " bytes are 0";
+    return std::string("its ") + zero[0] + " byte is 0";
+}
+
+} // namespace
+
+std::string PixelExplainer::PlainBefore() const
+{
+    if (!beforeComposition_)
+        return "";
+    const Bytes& now = *beforeComposition_;
+    std::ostringstream text;
+    text << "As the passes begin it is " << BytesText(now);
+    const bool white = now.red == 255 && now.green == 255 && now.blue == 255;
+    const bool painted = beforeDraw_
+        && (beforeDraw_->red != now.red || beforeDraw_->green != now.green || beforeDraw_->blue != now.blue);
+    if (painted && white)
+        text << ", white: the lettering painted it, part of a word's white text cell.";
+    else if (painted)
+        text << ": the lettering painted it, the ink of a letter.";
+    else if (white)
+        text << ", white, as the picture starts.";
+    else
+        text << ", left by the previous Draw.";
+    return text.str() + "\n\n";
+}
+
+std::string PixelExplainer::PlainComposition() const
+{
+    if (!composed_ || !beforeComposition_)
+        return "Composition: the Draw ended before it reached the pixel.\n\n";
+    const Bytes& b = *beforeComposition_;
+    const Extended down = Divide(pixel_.Y * 0.5_ext, rampClient_.height);
+    const Extended across = 0.5_ext - Divide(pixel_.X * 0.5_ext, rampClient_.width);
+    const double level = StoreDouble((down + across) * 200 + 55);
+    std::ostringstream text;
+    text << "Composition: ";
+    if (composed_->background) {
+        const Extended r = TRandomGenerator::Value(composed_->randomState);
+        const double noisy = StoreDouble(r * 26 + level - 13);
+        text << "all three bytes are above 0, so the pass takes it for background. The ramp gives a level of "
+             << Rounded(level) << "; the noise adds " << (noisy >= level ? "+" : "") << Rounded(noisy - level)
+             << ", making " << Rounded(noisy);
+        if (noisy != composed_->level)
+            text << ", held to " << Rounded(composed_->level);
+        text << ". Red and green take the level, blue none: yellow " << BytesText(composed_->bytes) << ".";
+    } else {
+        text << ZeroBytes(b.red, b.green, b.blue) << ", so the pass takes it for lettering";
+        if (b.blue == 0 && b.red > 0 && b.green > 0)
+            text << " (it is the previous Draw's yellow, and yellow has no blue)";
+        text << ". The ramp gives a level of " << Rounded(level)
+             << "; green and blue take 0.8 of it, red none: cyan " << BytesText(composed_->bytes) << ".";
+    }
+    return text.str() + "\n\n";
+}
+
+std::string PixelExplainer::PlainShadow() const
+{
+    if (!beforeShadow_ || !matrix_)
+        return "Shadow: the Draw ended before the shadow pass.\n\n";
+    const Bytes& b = *beforeShadow_;
+    std::ostringstream text;
+    text << "Shadow: ";
+    if (!shadowed_) {
+        if (shadowRowDone_)
+            text << "its blue byte is " << int(b.blue) << ", not 0, so the shadow pass leaves it as it is.";
+        else
+            text << "the Draw ended before the pixel's turn.";
+        return text.str() + "\n\n";
+    }
+    const TPixelPos Q = shadowed_->lookedAt;
+    text << "its blue byte is 0, so the shadow pass takes it for background. The matrix carries it to the "
+            "pixel "
+         << Position(Q);
+    if (!shadowed_->inside) {
+        text << ", outside the columns 1 to " << imageWidth_ - 1
+             << " that the pass looks in: it is left as it is.";
+        return text.str() + "\n\n";
+    }
+    const Bytes& q = shadowed_->source;
+    text << ", which is " << BytesText(q);
+    if (!shadowed_->letter) {
+        text << "; its red byte is " << int(q.red)
+             << ", not 0, so that is no lettering: this pixel is left as it is.";
+        return text.str() + "\n\n";
+    }
+    text << "; its red byte is 0, so that is lettering: this pixel lies in the letter's shadow";
+    if (shadowed_->darkened)
+        text << ", and each byte is darkened to seven tenths: " << BytesText(*shadowed_->darkened);
+    text << ".";
+    return text.str() + "\n\n";
+}
+
+std::string PixelExplainer::PlainText() const
+{
+    std::ostringstream text;
+    text << "Pixel " << Position(pixel_) << " in the last Draw.\n\n"
+         << PlainBefore() << PlainComposition() << PlainShadow() << "It ends as "
+         << BytesText(ImageAt(pixel_)) << ".\n";
     return text.str();
 }
 

@@ -19,6 +19,11 @@ public:
     // The pixel's way through the watched Draw, one step a line, ending
     // with its bytes in the picture as it is now.
     std::string Text() const;
+    // The same in plain words and rounded numbers, a paragraph a step:
+    // what the pixel was as the passes began (left by the previous Draw,
+    // painted by the lettering), which byte decided each pass, and what it
+    // became.
+    std::string PlainText() const;
     // The pixel the shadow pass looked at for it, where it got that far.
     std::optional<TPixelPos> PixelLookedAt() const;
 
@@ -63,12 +68,17 @@ private:
     static std::string BytesText(const Bytes& bytes);
     std::string CompositionText() const;
     std::string ShadowText() const;
+    std::string PlainBefore() const;
+    std::string PlainComposition() const;
+    std::string PlainShadow() const;
 
     TPixelPos pixel_;
     // The client size the composition pass made its ramp over, as it started.
     struct {
         int width = 0, height = 0;
     } rampClient_;
+    // The pixel as the Draw started, before the lettering.
+    std::optional<Bytes> beforeDraw_;
     std::optional<Bytes> beforeComposition_;
     std::optional<Composed> composed_;
     std::optional<TMatrix3> matrix_;

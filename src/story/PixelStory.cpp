@@ -1,5 +1,8 @@
 #include "PixelStory.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -8,6 +11,7 @@
 #include "DrawReplay.h"
 #include "LastDraw.h"
 #include "platform/Application.h"
+#include "platform/TextScale.h"
 
 TPixelStory* PixelStory = nullptr;
 
@@ -19,7 +23,16 @@ constexpr int kSide = 15;
 constexpr int kZoom = 11;
 constexpr int kSquare = kSide * kZoom;
 constexpr int kGap = 14;
+constexpr int kViews = 2 * kSquare + kGap;
 constexpr TColor kBeyond = RGBColor(192, 192, 192);
+// The layout, in pixels at the desktop's usual scale.
+constexpr int kMargin = 8;
+constexpr int kRow = 28;
+constexpr int kAbout = 48;
+// The text of the story, at the usual scale, and how much each step of
+// Ctrl with plus or minus changes it.
+constexpr int kTextHeight = 12;
+constexpr double kTextStep = 1.15;
 
 std::string BytesText(const std::array<std::uint8_t, 3>& bytes)
 {
@@ -53,34 +66,93 @@ std::string Colours(const char* what, TPixelPos at)
     return text.str();
 }
 
+// A pixel of a view, in the view's own bitmap, where it lies inside.
+void Dot(TBitmap& view, int x, int y, TColor colour)
+{
+    if (x < 0 || y < 0 || x >= view.Width() || y >= view.Height())
+        return;
+    std::uint8_t* row = view.ScanLine(y);
+    row[3 * x] = std::uint8_t(colour >> 16);
+    row[3 * x + 1] = std::uint8_t(colour >> 8);
+    row[3 * x + 2] = std::uint8_t(colour);
+}
+
+// A line from (x0, y0) to (x1, y1), its pixels by turns in the two
+// colours, so that it shows on any picture.
+void Line(TBitmap& view, int x0, int y0, int x1, int y1, TColor one, TColor other)
+{
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    for (int error = dx + dy, step = 0;; ++step) {
+        Dot(view, x0, y0, (step / 3) % 2 ? other : one);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int twice = 2 * error;
+        if (twice >= dy)
+            error += dy, x0 += sx;
+        if (twice <= dx)
+            error += dx, y0 += sy;
+    }
+}
+
+// A square outline round a view's cell, white inside black.
+void Outline(TBitmap& view, int left, int top, int side)
+{
+    for (const auto& [d, colour] : {std::pair{1, clWhite}, std::pair{2, clBlack}}) {
+        for (int i = -d; i < side + d; ++i) {
+            Dot(view, left + i, top - d, colour);
+            Dot(view, left + i, top + side - 1 + d, colour);
+            Dot(view, left - d, top + i, colour);
+            Dot(view, left + side - 1 + d, top + i, colour);
+        }
+    }
+}
+
 } // namespace
 
 TPixelStory::TPixelStory()
 {
-    // Below the two windows, clear of their places, and as wide as they
-    // are together: the story's lines are long.
-    constexpr int kWidth = 1232;
-    constexpr int kHeight = 336;
-    constexpr int kViews = 2 * kSquare + kGap;
-    SetBounds(24, 624, kWidth, kHeight);
-    SetClientWidth(kWidth);
-    SetClientHeight(kHeight);
-    SetFont({.Name = "MS Sans Serif", .Height = -11});
+    scale_ = DesktopTextScale();
+    SetCaption("Pixel story");
+    SetFont({.Name = "MS Sans Serif", .Height = -int(std::lround(11 * scale_))});
 
-    LabelX.SetBounds(8, 12, 14, 16);
     LabelX.SetCaption("X");
-    EditX.SetBounds(24, 8, 72, 24);
-    LabelY.SetBounds(112, 12, 14, 16);
     LabelY.SetCaption("Y");
-    EditY.SetBounds(128, 8, 72, 24);
     for (TSpinEdit* edit : {&EditX, &EditY}) {
         edit->SetRange(-9999, 9999);
-        edit->OnChange = [this](TObject*) { Explain({EditX.Value(), EditY.Value()}); };
+        edit->OnChange = [this](TObject*) { Explain(Pixel()); };
     }
     EditX.SetAccessibleText("X", "The column of the pixel whose story is told, 0 at the left");
     EditY.SetAccessibleText("Y", "The row of the pixel whose story is told, 0 at the top");
 
-    Magnified.SetBounds(8, 40, kViews, kSquare);
+    Replay.SetCaption("&Replay the Draw...");
+    Replay.SetAccessibleText(
+        "Replay the Draw", "Opens the last Draw on a timeline, to play or step row by row");
+    Replay.OnClick = [](TObject*) { ShowDrawReplay(); };
+    Exact.SetCaption("&Exact values");
+    Exact.SetAccessibleText(
+        "Exact values", "Shows the story with every number exact, or in plain words again");
+    Exact.OnClick = [this](TObject*) { ShowExactValues(!exact_); };
+
+    LabelZoom.SetCaption("Zoom");
+    EditZoom.SetRange(1, 8);
+    EditZoom.SetValue(1);
+    EditZoom.SetAccessibleText("Zoom", "How many times larger the picture around the pixel is shown");
+    EditZoom.OnChange = [this](TObject*) {
+        zoom_ = EditZoom.Value();
+        ShowGeometry();
+    };
+
+    Geometry.Bitmap().SetPixelFormat(TPixelFormat::pf24bit);
+    Geometry.SetAccessibleText("Pixel and shadow",
+        "The picture around the pixel P, outlined, and the pixel Q the shadow pass looked at for it, "
+        "outlined, "
+        "with the line from P to Q and, dashed, the line world y = 0 about which the shadow is squashed; a "
+        "click asks the story of the pixel clicked, Q's for a click on Q");
+    Geometry.OnMouseDown = [this](TObject*, TMouseButton button, int X, int Y) {
+        if (button == TMouseButton::mbLeft)
+            Explain({viewCorner_.X + X / zoom_, viewCorner_.Y + Y / zoom_});
+    };
     Magnified.Bitmap().SetPixelFormat(TPixelFormat::pf24bit);
     Magnified.Bitmap().SetSize(kViews, kSquare);
     Magnified.SetAccessibleText("Magnified pixels",
@@ -95,27 +167,123 @@ TPixelStory::TPixelStory()
         if (dx != 0 || dy != 0)
             Explain({EditX.Value() + dx, EditY.Value() + dy});
     };
-    AboutPixel.SetBounds(8, 48 + kSquare, kSquare, 48);
-    AboutLookedAt.SetBounds(8 + kSquare + kGap, 48 + kSquare, kSquare, 48);
+    // "it looked at (...)" asks the story of that pixel.
+    AboutLookedAt.OnMouseDown = [this](TObject*, TMouseButton button, int, int) {
+        if (button == TMouseButton::mbLeft && lookedAt_)
+            Explain(*lookedAt_);
+    };
 
-    Replay.SetBounds(216, 6, 150, 28);
-    Replay.SetCaption("Replay the Draw...");
-    Replay.SetAccessibleText(
-        "Replay the Draw", "Opens the last Draw on a timeline, to play or step row by row");
-    Replay.OnClick = [](TObject*) { ShowDrawReplay(); };
-
-    Story.SetBounds(16 + kViews, 8, kWidth - 24 - kViews, kHeight - 16);
-    Story.SetFont({.Name = "DejaVu Sans Mono", .Height = -11});
+    Story.SetWordWrap(true);
     Story.SetAccessibleText("Story",
-        "How the pixel got its colour in the last Draw, step by step. X and Y, or the arrow keys on the "
-        "magnified view, ask another pixel; Replay the Draw shows the Draw row by row.");
-    SetTabOrder({&EditX, &EditY, &Replay, &Magnified, &Story});
+        "How the pixel got its colour in the last Draw, step by step, in plain words or with every value "
+        "exact. X and Y, the arrow keys on the magnified view or a click on the picture around the pixel ask "
+        "another pixel; Replay the Draw shows the Draw row by row; Ctrl with plus or minus makes the text "
+        "larger or smaller.");
+    SetTabOrder({&EditX, &EditY, &Replay, &Exact, &EditZoom, &Magnified, &Story});
+
+    OnResize = [this](TObject*) { Arrange(); };
+    OnZoom = [this](int steps) {
+        textSteps_ = std::clamp(textSteps_ + steps, -4, 10);
+        ApplyTextSize();
+    };
+
+    // Its size at the desktop's scale, inside the screen's area for
+    // windows: below the two windows, as wide as they are together, where
+    // the screen has room there; else as large as it fits, at the area's
+    // bottom right. The frame's size is not known before the window is
+    // framed; 40 pixels are left for it.
+    const auto scaled = [this](int pixels) { return int(std::lround(pixels * scale_)); };
+    const TRect area = AvailableArea();
+    constexpr int kFrame = 40;
+    const int wide = scaled(1232);
+    const int belowRoom = area.Bottom - 624 - kFrame;
+    int width = 0, height = 0, left = 0, top = 0;
+    // A frame is thin at the sides.
+    if (area.Right - 24 - kFrame / 2 >= wide && belowRoom >= scaled(290)) {
+        width = wide;
+        height = std::min(scaled(420), belowRoom);
+        left = 24;
+        top = 624;
+    } else {
+        width = std::min(scaled(1000), area.Right - area.Left - kFrame);
+        height = std::min(scaled(590), area.Bottom - area.Top - kFrame);
+        left = std::max(area.Left, area.Right - width - kFrame);
+        top = std::max(area.Top, area.Bottom - height - kFrame);
+    }
+    SetBounds(left, top, width, height);
+    SetClientWidth(width);
+    SetClientHeight(height);
+    ApplyTextSize();
+    Arrange();
 }
 
 TPixelStory::~TPixelStory()
 {
     if (PixelStory == this)
         PixelStory = nullptr;
+}
+
+void TPixelStory::ApplyTextSize()
+{
+    const int height = std::max(6, int(std::lround(kTextHeight * scale_ * std::pow(kTextStep, textSteps_))));
+    Story.SetFont({.Name = exact_ ? "DejaVu Sans Mono" : "DejaVu Sans", .Height = -height});
+}
+
+// The controls follow the window's size: the row of fields on top; below
+// it, on the left, the picture around the pixel, and the magnified view
+// with what the two pixels were and are (beside the picture where the
+// window is wide and low, under it otherwise); the story takes the rest.
+void TPixelStory::Arrange()
+{
+    const auto s = [this](int pixels) { return int(std::lround(pixels * scale_)); };
+    const int W = ClientWidth();
+    const int H = ClientHeight();
+    const int m = s(kMargin), row = s(kRow);
+    int x = m;
+    const auto place = [&](TControl& control, int width, int dy = 0) {
+        control.SetBounds(x, m + dy, width, row - 2 * dy);
+        x += width + m;
+    };
+    place(LabelX, s(14), s(4));
+    place(EditX, s(72));
+    place(LabelY, s(14), s(4));
+    place(EditY, s(72));
+    place(Replay, s(150));
+    place(Exact, s(120));
+    place(LabelZoom, s(40), s(4));
+    place(EditZoom, s(56));
+
+    const int top = m + row + m;
+    const int below = H - top - m;
+    const int about = s(kAbout);
+    int textLeft = 0;
+    int geometryWidth = 0;
+    int geometryHeight = 0;
+    if (below >= kSquare + about + s(160)) {
+        // Tall: the magnified view under the picture around the pixel.
+        geometryWidth = std::max(kViews, s(440));
+        geometryHeight = below - kSquare - about - m;
+        Geometry.SetBounds(m, top, geometryWidth, geometryHeight);
+        Magnified.SetBounds(m, top + geometryHeight + m, kViews, kSquare);
+        AboutPixel.SetBounds(m, top + geometryHeight + m + kSquare, kSquare, about);
+        AboutLookedAt.SetBounds(m + kSquare + kGap, top + geometryHeight + m + kSquare, kSquare, about);
+        textLeft = m + geometryWidth + m;
+    } else {
+        // Low: the picture around the pixel, then the magnified view.
+        geometryWidth = std::min(s(330), std::max(s(120), W / 4));
+        geometryHeight = below;
+        Geometry.SetBounds(m, top, geometryWidth, geometryHeight);
+        const int magnifiedLeft = m + geometryWidth + m;
+        Magnified.SetBounds(magnifiedLeft, top, kViews, kSquare);
+        AboutPixel.SetBounds(magnifiedLeft, top + kSquare + s(4), kSquare, about);
+        AboutLookedAt.SetBounds(magnifiedLeft + kSquare + kGap, top + kSquare + s(4), kSquare, about);
+        textLeft = magnifiedLeft + kViews + m;
+    }
+    Story.SetBounds(textLeft, top, std::max(s(120), W - textLeft - m), below);
+    if (geometryWidth != Geometry.Bitmap().Width() || geometryHeight != Geometry.Bitmap().Height()) {
+        Geometry.Bitmap().SetSize(std::max(1, geometryWidth), std::max(1, geometryHeight));
+        ShowGeometry();
+    }
 }
 
 void TPixelStory::Explain(TPixelPos pixel)
@@ -127,7 +295,7 @@ void TPixelStory::Explain(TPixelPos pixel)
 
 void TPixelStory::Retell()
 {
-    Tell({EditX.Value(), EditY.Value()});
+    Tell(Pixel());
 }
 
 void TPixelStory::Tell(TPixelPos pixel)
@@ -138,12 +306,72 @@ void TPixelStory::Tell(TPixelPos pixel)
     caption << "Pixel (" << pixel.X << ", " << pixel.Y << ")";
     SetCaption(caption.str());
     const TLastDraw::TStory story = LastDraw.Story(pixel);
-    Story.SetText(story.Text);
-    ShowMagnified(pixel, story.LookedAt);
+    exactText_ = story.Text;
+    plain_ = story.Plain == story.Text
+        ? story.Plain
+        : story.Plain + "\nExact values (Alt+E) shows every number as the Draw worked it out.\n";
+    lookedAt_ = story.LookedAt;
+    Story.SetText(exact_ ? exactText_ : plain_);
+    ShowGeometry();
+    ShowMagnified();
 }
 
-void TPixelStory::ShowMagnified(TPixelPos pixel, const std::optional<TPixelPos>& lookedAt)
+void TPixelStory::ShowExactValues(bool exact)
 {
+    exact_ = exact;
+    Exact.SetCaption(exact_ ? "Plain &words" : "&Exact values");
+    ApplyTextSize();
+    Story.SetText(exact_ ? exactText_ : plain_);
+}
+
+// The picture around P and Q at the zoom asked, their midpoint in the
+// middle, kept inside the picture where it is larger than the view.
+void TPixelStory::ShowGeometry()
+{
+    TBitmap& view = Geometry.Bitmap();
+    const TPixelPos P = Pixel();
+    const TPixelPos Q = lookedAt_.value_or(P);
+    const int across = std::max(1, view.Width() / zoom_);
+    const int down = std::max(1, view.Height() / zoom_);
+    const TBitmap& picture = Draw2D->Image1.Bitmap();
+    const auto corner = [](int middle, int side, int size) {
+        const int start = middle - side / 2;
+        return size <= side ? (size - side) / 2 : std::clamp(start, 0, size - side);
+    };
+    viewCorner_
+        = {corner((P.X + Q.X) / 2, across, picture.Width()), corner((P.Y + Q.Y) / 2, down, picture.Height())};
+    for (int y = 0; y < view.Height(); ++y) {
+        std::uint8_t* out = view.ScanLine(y);
+        const int py = viewCorner_.Y + y / zoom_;
+        for (int x = 0; x < view.Width(); ++x) {
+            const auto bytes = Now({viewCorner_.X + x / zoom_, py});
+            const TColor colour = bytes ? RGBColor((*bytes)[0], (*bytes)[1], (*bytes)[2]) : kBeyond;
+            out[3 * x] = std::uint8_t(colour >> 16);
+            out[3 * x + 1] = std::uint8_t(colour >> 8);
+            out[3 * x + 2] = std::uint8_t(colour);
+        }
+    }
+    // The centre of a picture pixel in the view.
+    const auto viewX = [&](int px) { return (px - viewCorner_.X) * zoom_ + zoom_ / 2; };
+    const auto viewY = [&](int py) { return (py - viewCorner_.Y) * zoom_ + zoom_ / 2; };
+    if (LastDraw.Draws() > 0) {
+        // World y = 0: the row the shadow is squashed towards.
+        const int axis = viewY(Draw2D->ScreenY(0.0));
+        for (int x = 0; x < view.Width(); ++x)
+            if ((x / 6) % 2 == 0)
+                Dot(view, x, axis, clWhite), Dot(view, x, axis + 1, clBlack);
+    }
+    if (lookedAt_) {
+        Line(view, viewX(P.X), viewY(P.Y), viewX(Q.X), viewY(Q.Y), clWhite, clBlack);
+        Outline(view, viewX(Q.X) - zoom_ / 2 - 1, viewY(Q.Y) - zoom_ / 2 - 1, zoom_ + 2);
+    }
+    Outline(view, viewX(P.X) - zoom_ / 2, viewY(P.Y) - zoom_ / 2, zoom_);
+    Geometry.Repaint();
+}
+
+void TPixelStory::ShowMagnified()
+{
+    const TPixelPos pixel = Pixel();
     TCanvas& canvas = Magnified.Canvas();
     canvas.Brush.Color = clWhite;
     canvas.FillRect({0, 0, Magnified.Bitmap().Width(), Magnified.Bitmap().Height()});
@@ -167,10 +395,10 @@ void TPixelStory::ShowMagnified(TPixelPos pixel, const std::optional<TPixelPos>&
         }
     };
     square(0, pixel);
-    AboutPixel.SetCaption(Colours("the pixel", pixel));
-    if (lookedAt) {
-        square(kSquare + kGap, *lookedAt);
-        AboutLookedAt.SetCaption(Colours("it looked at", *lookedAt));
+    AboutPixel.SetCaption(Colours("the pixel P", pixel));
+    if (lookedAt_) {
+        square(kSquare + kGap, *lookedAt_);
+        AboutLookedAt.SetCaption(Colours("it looked at Q", *lookedAt_));
     } else {
         AboutLookedAt.SetCaption("it looked at no pixel\nin the shadow pass");
     }

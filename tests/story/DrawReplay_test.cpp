@@ -176,6 +176,7 @@ TEST_F(Replay, TheStoryAndTheReplayFollowEachDraw)
     DrawReplay->ShowMoment(700);
     Draw();
     EXPECT_EQ(PixelStory->Caption(), "Pixel (147, 200)");
+    PixelStory->ShowExactValues(true);
     EXPECT_EQ(PixelStory->Story.Text(), Render("--draws 2 --explain 147,200", false));
     EXPECT_EQ(DrawReplay->Moment(), 0);
     DrawReplay->ShowMoment(2 * LastDraw.Height());

@@ -26,6 +26,14 @@ protected:
 
     static void Draw() { Control_Panel->Button1.Click(); }
     static std::vector<std::uint8_t> Picture() { return Draw2D->Image1.Bitmap().Memory(); }
+    // The story with every value exact, as the window shows it a button
+    // away from its plain words.
+    static std::string ExactStory()
+    {
+        if (!PixelStory->ShowsExactValues())
+            PixelStory->Exact.Click();
+        return PixelStory->Story.Text();
+    }
 
     // The explainer's text for the pixel, watching a second program's Draw
     // from the same start.
@@ -57,13 +65,13 @@ TEST_F(StoryWindow, AClickTellsTheLastDrawsStoryOfThePixelAndChangesNoPixel)
     EXPECT_EQ(PixelStory->Caption(), "Pixel (496, 221)");
     EXPECT_EQ(PixelStory->EditX.Value(), 496);
     EXPECT_EQ(PixelStory->EditY.Value(), 221);
-    const std::string told = PixelStory->Story.Text();
+    const std::string told = ExactStory();
     EXPECT_TRUE(Picture() == picture) << "the click changed the picture";
 
     // The next click replaces the story; a right click tells nothing.
     Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 0, 528);
     EXPECT_EQ(PixelStory->Caption(), "Pixel (0, 528)");
-    const std::string corner = PixelStory->Story.Text();
+    const std::string corner = ExactStory();
     Draw2D->Image1.MouseDown(TMouseButton::mbRight, 10, 10);
     EXPECT_EQ(PixelStory->Caption(), "Pixel (0, 528)");
     EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
@@ -82,7 +90,7 @@ TEST_F(StoryWindow, TheFieldsAskForThePixelTheyName)
     // As the user's change of a field comes.
     PixelStory->EditY.OnChange(&PixelStory->EditY);
     EXPECT_EQ(PixelStory->Caption(), "Pixel (300, 200)");
-    const std::string told = PixelStory->Story.Text();
+    const std::string told = ExactStory();
     EXPECT_EQ(told, Watched({300, 200}, 1));
 }
 
@@ -103,8 +111,61 @@ TEST_F(StoryWindow, TheKeyboardAsksAsTheMouseDoes)
     Draw2D->Image1.KeyDown(TKey::Space);
     EXPECT_TRUE(PixelStory->Visible());
     EXPECT_EQ(PixelStory->Caption(), "Pixel (327, 265)");
-    const std::string told = PixelStory->Story.Text();
+    const std::string told = ExactStory();
     EXPECT_EQ(told, Watched({327, 265}, 1));
+}
+
+// The story opens in plain words, which say what the exact story (held
+// to the reference passes elsewhere) decided, for a grid of pixels after
+// one Draw and after two: the kind each pass took the pixel for, the
+// shadow, the left-out columns, what the pixel was as the passes began,
+// and its end bytes. Exact values shows the exact story and back.
+TEST_F(StoryWindow, PlainWordsSayWhatTheExactStoryDecided)
+{
+    const auto has
+        = [](const std::string& text, const char* words) { return text.find(words) != std::string::npos; };
+    for (int draws = 1; draws <= 2; ++draws) {
+        Draw();
+        for (int y = 0; y < 529; y += 47)
+            for (int x = 0; x < 658; x += 53) {
+                SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ") after "
+                    + std::to_string(draws) + " Draws");
+                Draw2D->Image1.MouseDown(TMouseButton::mbLeft, x, y);
+                if (PixelStory->ShowsExactValues())
+                    PixelStory->Exact.Click();
+                const std::string plain = PixelStory->Story.Text();
+                const std::string exact = ExactStory();
+                PixelStory->Exact.Click();
+                ASSERT_EQ(PixelStory->Story.Text(), plain) << "the button did not go back to plain words";
+                EXPECT_EQ(has(exact, "a byte is zero: lettering"),
+                    has(plain, "so the pass takes it for lettering"));
+                EXPECT_EQ(has(exact, "all three bytes non-zero: background"),
+                    has(plain, "so the pass takes it for background"));
+                EXPECT_EQ(
+                    has(exact, "so the pixel is in its shadow"), has(plain, "lies in the letter's shadow"));
+                EXPECT_EQ(has(exact, "red non-zero: not lettering"), has(plain, "so that is no lettering"));
+                EXPECT_EQ(has(exact, "blue non-zero: not background"),
+                    has(plain, "not 0, so the shadow pass leaves"));
+                EXPECT_EQ(has(exact, ": left as it is\n") && has(exact, "outside the columns"),
+                    has(plain, "outside the columns 1 to 657"));
+                const std::size_t ends = exact.rfind("ends as ");
+                ASSERT_NE(ends, std::string::npos);
+                EXPECT_TRUE(has(plain,
+                    ("It ends as " + exact.substr(ends + 8, exact.find('\n', ends) - ends - 8)).c_str()));
+                // What it was as the Draw began: white in the first Draw
+                // wherever the lettering did not paint it, the previous
+                // Draw's bytes in the second.
+                if (!has(plain, "the lettering painted it")) {
+                    const auto before = LastDraw.Before({x, y});
+                    ASSERT_TRUE(before);
+                    const bool white = (*before)[0] == 255 && (*before)[1] == 255 && (*before)[2] == 255;
+                    EXPECT_TRUE(
+                        has(plain, white ? "white, as the picture starts" : "left by the previous Draw"))
+                        << plain;
+                    EXPECT_EQ(white, draws == 1);
+                }
+            }
+    }
 }
 
 TEST_F(StoryWindow, AClickBeyondThePictureOrBeforeAnyDrawSaysSo)

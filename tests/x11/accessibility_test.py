@@ -4,8 +4,9 @@ as windows with their titles, the picture as an image with a name and a
 description, every level between the window and the picture named, and the
 buttons with their names and an action to press them. After a Draw, a
 click on the picture opens the story window, whose story is text a screen
-reader reads, whose magnified view is an image with a name and a
-description, and whose X and Y fields are there to be reached.
+reader reads, whose two views are images with a name and a description,
+and whose X, Y and Zoom fields and Replay and Exact values buttons are
+there to be reached.
 
 Usage: accessibility_test.py PROGRAM (on an X display, in a D-Bus session)."""
 
@@ -86,15 +87,18 @@ def story_window(application, everything, images):
     if story is None:
         return [f"no window {title!r} after a click on the picture"]
     failures = []
-    if not any(t.startswith("pixel (496, 221) in the last Draw") and "ends as" in t for t in told):
+    if not any(t.startswith("Pixel (496, 221) in the last Draw") and "ends as" in t for t in told):
         failures.append(f"the story is not text a screen reader reads: {told!r}")
     inside = list(descendants(story))
-    magnified = [a for a in inside if a.getRoleName() == "image"]
-    if len(magnified) != 1 or not magnified[0].name or not magnified[0].description:
-        failures.append("the magnified view is not one image with a name and a description")
+    views = sorted((a.name, bool(a.description)) for a in inside if a.getRoleName() == "image")
+    if views != [("Magnified pixels", True), ("Pixel and shadow", True)]:
+        failures.append(f"the two views are not images with a name and a description: {views}")
     fields = sorted(a.name for a in inside if a.getRoleName() == "spin button")
-    if fields != ["X", "Y"]:
-        failures.append(f"the fields X and Y are not there: {fields}")
+    if fields != ["X", "Y", "Zoom"]:
+        failures.append(f"the fields X, Y and Zoom are not there: {fields}")
+    for caption in ("Replay the Draw", "Exact values"):
+        if not any(a.getRoleName() in BUTTON_ROLES and a.name == caption for a in inside):
+            failures.append(f"no button {caption!r} in the story window")
     return failures
 
 

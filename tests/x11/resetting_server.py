@@ -143,7 +143,15 @@ def main():
             if data:
                 if peers[current] in setup_answers:
                     byte_orders.setdefault(peers[current], "big" if data[:1] == b"B" else "little")
-                peers[current].sendall(data)
+                try:
+                    peers[current].sendall(data)
+                except OSError:
+                    # The other end has gone: the pair goes, as when a
+                    # side closes, and the stand-in goes on.
+                    close_pair(current)
+                    if not peers:
+                        resetting_until = time.monotonic() + arguments.reset
+                    continue
                 if arguments.refuse_after_setup and current in setup_answers:
                     answer = setup_answers[current] + data
                     setup_answers[current] = answer
