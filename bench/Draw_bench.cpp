@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Graph2d_2005.h"
 #include "platform/Application.h"
 #include "runtime/RandomGenerator.h"
+#include "story/DrawReplay.h"
 #include "story/LastDraw.h"
 #include "story/PixelStory.h"
 #include "support/DrawHooks.h"
@@ -169,6 +172,56 @@ void BM_PixelStory(benchmark::State& state)
         benchmark::DoNotOptimize(LastDraw.Story({496, 221}));
 }
 BENCHMARK(BM_PixelStory)->Unit(benchmark::kMillisecond);
+
+// Any moment of the last Draw shown in the replay window, 200 of them in
+// a fixed random order: the Draw run again up to the moment, its picture
+// copied into the window and repainted there at once. The yardstick shows
+// a picture it already holds the same way: copied in and repainted.
+// Counters: the median and the worst of each, in ms.
+void BM_ReplayMoments(benchmark::State& state)
+{
+    ResetPicture();
+    Control_Panel->Button1.Click();
+    ShowDrawReplay();
+    Application->ProcessMessages();
+    std::vector<int> moments(200);
+    std::uint32_t seed = 12345;
+    for (int& moment : moments) {
+        seed = seed * 1664525u + 1013904223u;
+        moment = int(seed % std::uint32_t(LastDraw.Moments()));
+    }
+    const std::vector<std::uint8_t> prebuilt = LastDraw.Picture(LastDraw.Moments() - 1);
+    const auto milliseconds = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    std::vector<double> shown, yardstick;
+    for (auto _ : state) {
+        for (const int moment : moments) {
+            const Clock::time_point start = Clock::now();
+            DrawReplay->ShowMoment(moment);
+            shown.push_back(milliseconds(start));
+            const Clock::time_point again = Clock::now();
+            TBitmap& picture = DrawReplay->Picture.Bitmap();
+            for (int y = 0; y < picture.Height(); ++y)
+                std::memcpy(picture.ScanLine(y),
+                    prebuilt.data() + std::size_t(y) * std::size_t(LastDraw.Stride()),
+                    std::size_t(3) * std::size_t(picture.Width()));
+            DrawReplay->Picture.Repaint();
+            yardstick.push_back(milliseconds(again));
+        }
+        Application->ProcessMessages();
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["moment_median_ms"] = median(shown);
+    state.counters["moment_worst_ms"] = *std::max_element(shown.begin(), shown.end());
+    state.counters["prebuilt_median_ms"] = median(yardstick);
+    state.counters["prebuilt_worst_ms"] = *std::max_element(yardstick.begin(), yardstick.end());
+    DrawReplay->Hide();
+}
+BENCHMARK(BM_ReplayMoments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The lettering stage of a first Draw, as an RGB array.
 RgbImage LetteringStage()
