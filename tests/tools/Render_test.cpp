@@ -13,7 +13,7 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
     };
     const Case cases[] = {
         {"", "no OUTPUT given"},
-        {"picture.jpg", "must end in .png or .ppm"},
+        {"picture.jpg", "must end in .png, .ppm or .webp"},
         {"--draws 0 picture.png", "--draws"},
         {"--draws x picture.png", "--draws"},
         {"--client 658 picture.png", "--client"},
@@ -37,9 +37,9 @@ TEST_F(Renderer, RefusesBadArgumentsWithStatusTwoAndNoFile)
         {"--client 0x0 picture.png", "--client is at least 1x1, not '0x0'"},
         {"--client 0x529 picture.png", "at least 1x1"},
         {"--client 658x0 picture.png", "at least 1x1"},
-        {"--format gif picture.png", "--format takes png or ppm"},
+        {"--format gif picture.png", "--format takes png, ppm or webp"},
         {"picture", "or --format must say which"},
-        {"-- --draws", "must end in .png or .ppm"},
+        {"-- --draws", "must end in .png, .ppm or .webp"},
         {"-.png", "unknown option '-.png' (a file named so goes after --)"},
         {"- picture.png", "one too many"},
     };
@@ -66,7 +66,7 @@ TEST_F(Renderer, NamesAndValuesInMessagesCannotForgeALine)
         std::string err;
     } cases[] = {
         {"\"$(printf 'a\\nshaded-lettering-render: cannot write: fake')\"", "", 2,
-            "shaded-lettering-render: OUTPUT must end in .png or .ppm, or --format must say which, not "
+            "shaded-lettering-render: OUTPUT must end in .png, .ppm or .webp, or --format must say which, not "
             "'a'$'\\n''shaded-lettering-render: cannot write: fake'\nTry 'shaded-lettering-render "
             "--help'.\n"},
         {"--draws \"$(printf '3\\nfake')\" picture.png", "", 2,

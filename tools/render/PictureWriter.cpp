@@ -16,6 +16,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <string>
+#include <webp/encode.h>
 
 #include "OutputWalk.h"
 #include "QuotedName.h"
@@ -54,6 +55,14 @@ QByteArray Encode(const TBitmap& bitmap, RenderOptions::Format format)
     if (format == RenderOptions::Format::Ppm)
         return QByteArray("P6\n") + QByteArray::number(bitmap.Width()) + ' '
             + QByteArray::number(bitmap.Height()) + "\n255\n" + rgb;
+    if (format == RenderOptions::Format::Webp) {
+        std::uint8_t* encoded = nullptr;
+        const std::size_t size = WebPEncodeLosslessRGB(reinterpret_cast<const std::uint8_t*>(rgb.constData()),
+            bitmap.Width(), bitmap.Height(), 3 * bitmap.Width(), &encoded);
+        QByteArray data(reinterpret_cast<const char*>(encoded), qsizetype(size));
+        WebPFree(encoded);
+        return data;
+    }
     const QImage image(reinterpret_cast<const uchar*>(rgb.constData()), bitmap.Width(), bitmap.Height(),
         3 * bitmap.Width(), QImage::Format_RGB888);
     QByteArray data;
@@ -535,6 +544,8 @@ const std::string& PictureOutput::Reserve(int width, int height, RenderOptions::
     // A PPM file is its header and the pixels; a PNG file at most the
     // pixels with a filter byte a row, stored as they are, and what zlib,
     // the chunks and the headers add to that.
+    // WebP's lossless pictures are no larger than that; an animation's
+    // frames keep only what changed, and its first frames hold little.
     const std::size_t largest = format == RenderOptions::Format::Ppm
         ? 32 + pixels
         : pixels + std::size_t(height) + pixels / 100 + 4096;
@@ -544,15 +555,22 @@ const std::string& PictureOutput::Reserve(int width, int height, RenderOptions::
 
 std::string PictureOutput::Write(const TBitmap& bitmap, RenderOptions::Format format)
 {
+    if (!held_->problem.empty())
+        return held_->problem;
+    const QByteArray data = Encode(bitmap, format);
+    if (data.isEmpty())
+        return "the picture could not be encoded";
+    return WriteData(data);
+}
+
+std::string PictureOutput::WriteData(const QByteArray& data)
+{
     Held& held = *held_;
     if (!held.problem.empty())
         return held.problem;
     if (held.written)
         return "the picture has been written already";
     held.written = true;
-    const QByteArray data = Encode(bitmap, format);
-    if (data.isEmpty())
-        return "the picture could not be encoded";
     switch (held.kind) {
     case Held::Kind::Standard:
         return WriteAll(STDOUT_FILENO, data);

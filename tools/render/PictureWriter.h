@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 #include <string>
 
@@ -44,6 +46,8 @@ public:
 
     // Writes the picture; the system's reason on failure, or "". Once only.
     std::string Write(const TBitmap& bitmap, RenderOptions::Format format);
+    // Writes what is already encoded (an animation), the same way.
+    std::string WriteData(const QByteArray& data);
 
 private:
     struct Held;

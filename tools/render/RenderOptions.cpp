@@ -38,6 +38,8 @@ std::optional<RenderOptions::Format> ParseFormat(const std::string& text)
         return RenderOptions::Format::Png;
     if (text == "ppm")
         return RenderOptions::Format::Ppm;
+    if (text == "webp")
+        return RenderOptions::Format::Webp;
     return std::nullopt;
 }
 
@@ -185,11 +187,18 @@ const std::vector<OptionRule>& Rules()
                 return std::string();
             }},
         {"--format", "FORMAT",
-            {"png or ppm, whatever OUTPUT ends in (default: from",
-                "OUTPUT's ending; png for -, devices and /dev/stdout)"},
+            {"png, ppm or webp, whatever OUTPUT ends in (default:",
+                "from OUTPUT's ending; png for -, devices and /dev/stdout,", "webp with --animate)"},
             [](Parse& p, const std::string& v) {
                 p.format = ParseFormat(v);
-                return p.format ? "" : Refused("--format takes png or ppm", v);
+                return p.format ? "" : Refused("--format takes png, ppm or webp", v);
+            }},
+        {"--animate", "",
+            {"make OUTPUT an animation of the last Draw, lossless WebP:",
+                "the lettering, the composition every ten rows, the", "shadow every five, about ten seconds"},
+            [](Parse& p, const std::string&) {
+                p.options.animate = true;
+                return std::string();
             }},
         {"--explain", "X,Y",
             {"after the Draws, tell how pixel (X, Y) came out of the last",
@@ -326,15 +335,22 @@ ParsedOptions ParseRenderOptions(const std::vector<std::string>& arguments)
 
     if (options.output.empty())
         return fail("no OUTPUT given");
+    const bool straight = options.output == "-" || IsWrittenStraight(options.output);
     if (parse.format)
         options.format = *parse.format;
-    else if (EndsWith(options.output, ".png") || options.output == "-" || IsWrittenStraight(options.output))
+    else if (EndsWith(options.output, ".webp") || (options.animate && straight))
+        options.format = RenderOptions::Format::Webp;
+    else if (EndsWith(options.output, ".png") || straight)
         options.format = RenderOptions::Format::Png;
     else if (EndsWith(options.output, ".ppm"))
         options.format = RenderOptions::Format::Ppm;
     else
+        return fail("OUTPUT must end in .png, .ppm or .webp, or --format must say which, not "
+            + QuotedName(options.output));
+    if (options.animate && options.format != RenderOptions::Format::Webp)
         return fail(
-            "OUTPUT must end in .png or .ppm, or --format must say which, not " + QuotedName(options.output));
+            "--animate makes an animated WebP: OUTPUT must end in .webp, or --format must be webp, not "
+            + QuotedName(options.output));
     return parsed;
 }
 

@@ -13,7 +13,7 @@ struct RenderOptions {
     // the composition pass, or (with stopAfterRow) once that row of the
     // composition or the shadow pass is done.
     enum class Stage { Complete, Lettering, Composition, Shadow };
-    enum class Format { Png, Ppm };
+    enum class Format { Png, Ppm, Webp };
 
     // Bounds checked before anything is drawn. X makes no window larger
     // than 16384 pixels across or down; 10000 Draws take well under a day
@@ -35,6 +35,8 @@ struct RenderOptions {
     std::optional<int> stopAfterRow;
     // The pixel whose way through the last Draw is told, column and row.
     std::optional<std::pair<int, int>> explain;
+    // OUTPUT becomes an animation of the last Draw (WebP).
+    bool animate = false;
     bool show = false;
     bool timings = false;
     bool quiet = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ControlPanel.h"
+#include "DrawAnimation.h"
 #include "DrawProgress.h"
 #include "Graph2d_2005.h"
 #include "PictureWriter.h"
@@ -153,11 +154,16 @@ int main(int argc, char* argv[])
     std::optional<PixelExplainer> explainer;
     if (options.explain)
         explainer.emplace(TPixelPos{options.explain->first, options.explain->second});
+    std::optional<DrawAnimation> animation;
+    if (options.animate)
+        animation.emplace();
     for (int draw = 1; draw <= options.draws && drawError.empty(); ++draw) {
         if (draw == options.draws && stop)
             DrawWatchers.Attach(*stop);
         if (draw == options.draws && explainer)
             DrawWatchers.Attach(*explainer);
+        if (draw == options.draws && animation)
+            DrawWatchers.Attach(*animation);
         Control_Panel->Button1.Click();
         if (options.show)
             Application->ProcessMessages();
@@ -167,6 +173,8 @@ int main(int argc, char* argv[])
         DrawWatchers.Detach(*stop);
     if (explainer)
         DrawWatchers.Detach(*explainer);
+    if (animation)
+        DrawWatchers.Detach(*animation);
     progress.Clear();
     if (const std::string& file = canvas.InklessFaceFile(); !file.empty())
         std::fprintf(stderr,
@@ -185,7 +193,13 @@ int main(int argc, char* argv[])
     // failure.
     if (textStatus != 0)
         return textStatus;
-    const std::string writeError = output.Write(Draw2D->Image1.Bitmap(), options.format);
+    std::string writeError;
+    if (animation) {
+        const QByteArray data = animation->Finish();
+        writeError = data.isEmpty() ? animation->Problem() : output.WriteData(data);
+    } else {
+        writeError = output.Write(Draw2D->Image1.Bitmap(), options.format);
+    }
     if (!writeError.empty())
         return CannotWrite(options.output, writeError);
     if (!drawError.empty()) {
