@@ -256,30 +256,43 @@ void TPixelStory::Arrange()
     const int top = m + row + m;
     const int below = H - top - m;
     const int about = s(kAbout);
+    // The story keeps at least this much of the width; where that leaves
+    // no room for the magnified view, the view goes.
+    const int textLeast = s(200);
+    const bool tall = below >= kSquare + about + s(160);
+    const int lowGeometry = std::min(s(330), std::max(s(120), W / 4));
+    const int columns = tall ? std::max(kViews, s(440)) : lowGeometry + m + kViews;
+    const bool magnified = W - m - columns - m >= textLeast + m;
+    for (TControl* control : {static_cast<TControl*>(&Magnified), static_cast<TControl*>(&AboutPixel),
+             static_cast<TControl*>(&AboutLookedAt)})
+        control->SetVisible(magnified);
     int textLeft = 0;
     int geometryWidth = 0;
-    int geometryHeight = 0;
-    if (below >= kSquare + about + s(160)) {
+    int geometryHeight = below;
+    if (!magnified) {
+        // Narrow: the picture around the pixel and the story, side by side.
+        geometryWidth = std::clamp((W - 3 * m) / 2, 1, s(440));
+        textLeft = m + geometryWidth + m;
+    } else if (tall) {
         // Tall: the magnified view under the picture around the pixel.
-        geometryWidth = std::max(kViews, s(440));
+        geometryWidth = columns;
         geometryHeight = below - kSquare - about - m;
-        Geometry.SetBounds(m, top, geometryWidth, geometryHeight);
         Magnified.SetBounds(m, top + geometryHeight + m, kViews, kSquare);
         AboutPixel.SetBounds(m, top + geometryHeight + m + kSquare, kSquare, about);
         AboutLookedAt.SetBounds(m + kSquare + kGap, top + geometryHeight + m + kSquare, kSquare, about);
         textLeft = m + geometryWidth + m;
     } else {
         // Low: the picture around the pixel, then the magnified view.
-        geometryWidth = std::min(s(330), std::max(s(120), W / 4));
-        geometryHeight = below;
-        Geometry.SetBounds(m, top, geometryWidth, geometryHeight);
+        geometryWidth = lowGeometry;
         const int magnifiedLeft = m + geometryWidth + m;
         Magnified.SetBounds(magnifiedLeft, top, kViews, kSquare);
         AboutPixel.SetBounds(magnifiedLeft, top + kSquare + s(4), kSquare, about);
         AboutLookedAt.SetBounds(magnifiedLeft + kSquare + kGap, top + kSquare + s(4), kSquare, about);
         textLeft = magnifiedLeft + kViews + m;
     }
-    Story.SetBounds(textLeft, top, std::max(s(120), W - textLeft - m), below);
+    geometryHeight = std::max(1, geometryHeight);
+    Geometry.SetBounds(m, top, geometryWidth, geometryHeight);
+    Story.SetBounds(textLeft, top, std::max(1, W - textLeft - m), std::max(1, below));
     if (geometryWidth != Geometry.Bitmap().Width() || geometryHeight != Geometry.Bitmap().Height()) {
         Geometry.Bitmap().SetSize(std::max(1, geometryWidth), std::max(1, geometryHeight));
         ShowGeometry();

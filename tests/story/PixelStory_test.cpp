@@ -9,6 +9,7 @@
 
 #include "ControlPanel.h"
 #include "Graph2d_2005.h"
+#include "story/DrawReplay.h"
 #include "story/LastDraw.h"
 #include "story/PixelExplainer.h"
 #include "story/PixelStory.h"
@@ -166,6 +167,43 @@ TEST_F(StoryWindow, PlainWordsSayWhatTheExactStoryDecided)
                 }
             }
     }
+}
+
+// The story and replay windows open inside the screen's area for windows
+// (the offscreen screen here is 800 x 600, smaller than a projector's);
+// the story's layout follows its size, and its text the desktop's scale
+// and Ctrl with plus or minus.
+TEST_F(StoryWindow, TheWindowsFitTheScreenAndTheStoryFollowsItsSize)
+{
+    Draw();
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 300, 200);
+    ShowDrawReplay();
+    const TRect area = TForm::AvailableArea();
+    ASSERT_LT(area.Right - area.Left, 1232) << "this screen is no smaller than the old window";
+    for (TForm* form : {static_cast<TForm*>(PixelStory), static_cast<TForm*>(DrawReplay)}) {
+        SCOPED_TRACE(form->Caption());
+        EXPECT_GE(form->Left(), area.Left);
+        EXPECT_GE(form->Top(), area.Top);
+        EXPECT_LE(form->Left() + form->ClientWidth(), area.Right);
+        EXPECT_LE(form->Top() + form->ClientHeight(), area.Bottom);
+    }
+    for (const auto& [width, height] : {std::pair{760, 560}, std::pair{560, 420}}) {
+        PixelStory->SetClientWidth(width);
+        PixelStory->SetClientHeight(height);
+        PixelStory->OnResize(PixelStory);
+        const TControl& story = PixelStory->Story;
+        EXPECT_LE(story.Left() + story.Width(), width) << "the story runs past the window's right edge";
+        EXPECT_LE(story.Top() + story.Height(), height) << "the story runs past the window's bottom";
+        EXPECT_GE(story.Left() + story.Width(), width - 16) << "the story does not take the room there is";
+        EXPECT_LE(PixelStory->Geometry.Left() + PixelStory->Geometry.Width(), story.Left());
+    }
+    const int before = PixelStory->Story.Font().Height;
+    PixelStory->OnZoom(1);
+    PixelStory->OnZoom(1);
+    EXPECT_LT(PixelStory->Story.Font().Height, before) << "Ctrl and plus did not make the text larger";
+    PixelStory->OnZoom(-1);
+    PixelStory->OnZoom(-1);
+    EXPECT_EQ(PixelStory->Story.Font().Height, before);
 }
 
 TEST_F(StoryWindow, AClickBeyondThePictureOrBeforeAnyDrawSaysSo)
