@@ -94,6 +94,11 @@ void TControl::MouseDown(TMouseButton Button, int X, int Y)
         Application->HandleEvent([&](TObject* Sender) { OnMouseDown(Sender, Button, X, Y); }, this);
 }
 
+void TControl::SetHint(const std::string& hint)
+{
+    widget_->setToolTip(ToQString(hint));
+}
+
 void TControl::SetTakesKeyboard(bool takes)
 {
     widget_->setFocusPolicy(takes ? Qt::StrongFocus : Qt::NoFocus);

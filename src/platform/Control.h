@@ -50,6 +50,8 @@ public:
     // What a screen reader says of the control: a short name and a longer
     // description.
     void SetAccessibleText(const std::string& name, const std::string& description);
+    // A line shown while the mouse rests on the control.
+    void SetHint(const std::string& hint);
 
     // Runs at the handler edge when a mouse button is pressed on the
     // control itself (not on a control inside it), as OnClick does for a

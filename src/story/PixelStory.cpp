@@ -451,6 +451,9 @@ void DescribePicture()
         std::string(shows)
             + " Click a pixel, or press Enter, to have its story told: how the last Draw gave it its "
               "colour.");
+    Draw2D->Image1.SetHint(LastDraw.Draws() == 0
+            ? "After a Draw, click a pixel (or press Enter) for its story"
+            : "Click a pixel (or press Enter) for its story: how the last Draw gave it its colour");
 }
 
 // Enter or Space on the picture: the story of the pixel asked last, or

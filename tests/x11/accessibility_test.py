@@ -87,6 +87,8 @@ def story_window(application, everything, images):
     if story is None:
         return [f"no window {title!r} after a click on the picture"]
     failures = []
+    if "shadow" not in images[0].description:
+        failures.append(f"after a Draw the picture is described as {images[0].description!r}")
     if not any(t.startswith("Pixel (496, 221) in the last Draw") and "ends as" in t for t in told):
         failures.append(f"the story is not text a screen reader reads: {told!r}")
     inside = list(descendants(story))
@@ -119,6 +121,8 @@ def main():
         if len(images) != 1 or not images[0].name or not images[0].description:
             failures.append("the picture is not one image with a name and a description: "
                             + repr([(a.name, a.description) for a in images]))
+        elif not images[0].description.startswith("White") or "press Enter" not in images[0].description:
+            failures.append(f"the white picture is described as {images[0].description!r}")
         for caption in ("Draw", "Exit", "Font"):
             buttons = [a for a in everything if a.getRoleName() in BUTTON_ROLES and a.name == caption]
             if len(buttons) != 1:
