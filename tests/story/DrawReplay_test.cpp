@@ -101,15 +101,15 @@ TEST_F(Replay, EveryMomentIsTheRenderersPictureStoppedThere)
             {0, "lettering"},
             {1, "composition:0"},
             {11, "composition:10"},
-            {height, "composition:" + std::to_string(height - 1)},
+            {height, std::string("composition:") + std::to_string(height - 1)},
             {height + 1, "shadow:0"},
             {height + 495, "shadow:494"},
-            {2 * height, "shadow:" + std::to_string(height - 1)},
+            {2 * height, std::string("shadow:") + std::to_string(height - 1)},
         };
         for (const auto& m : moments) {
-            SCOPED_TRACE("after " + std::to_string(draws) + " Draws, --stop-after " + m.stop);
+            SCOPED_TRACE(std::string("after ") + std::to_string(draws) + " Draws, --stop-after " + m.stop);
             const std::string expected
-                = Render("--draws " + std::to_string(draws) + " --stop-after " + m.stop);
+                = Render(std::string("--draws ") + std::to_string(draws) + " --stop-after " + m.stop);
             EXPECT_TRUE(AsRgb(LastDraw.Picture(m.moment)) == expected);
             DrawReplay->ShowMoment(m.moment);
             EXPECT_EQ(DrawReplay->Moment(), m.moment);

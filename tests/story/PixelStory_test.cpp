@@ -129,7 +129,7 @@ TEST_F(StoryWindow, PlainWordsSayWhatTheExactStoryDecided)
         Draw();
         for (int y = 0; y < 529; y += 47)
             for (int x = 0; x < 658; x += 53) {
-                SCOPED_TRACE("(" + std::to_string(x) + ", " + std::to_string(y) + ") after "
+                SCOPED_TRACE(std::string("(") + std::to_string(x) + ", " + std::to_string(y) + ") after "
                     + std::to_string(draws) + " Draws");
                 Draw2D->Image1.MouseDown(TMouseButton::mbLeft, x, y);
                 if (PixelStory->ShowsExactValues())
