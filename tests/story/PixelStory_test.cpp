@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ControlPanel.h"
@@ -167,6 +170,64 @@ TEST_F(StoryWindow, PlainWordsSayWhatTheExactStoryDecided)
                 }
             }
     }
+}
+
+// The picture around the pixel shows P and Q outlined (white inside
+// black), the line from P to Q and the line world y = 0, at the zoom
+// asked; a click on Q there, or on "it looked at Q", asks Q's story.
+TEST_F(StoryWindow, TheGeometryViewShowsPAndQAndAsksQ)
+{
+    Draw();
+    Draw();
+    Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 496, 221);
+    ASSERT_TRUE(PixelStory->LookedAt());
+    EXPECT_EQ(PixelStory->LookedAt()->X, 360);
+    EXPECT_EQ(PixelStory->LookedAt()->Y, 262);
+    for (const int zoom : {1, 3}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        PixelStory->EditZoom.SetValue(zoom);
+        PixelStory->EditZoom.OnChange(&PixelStory->EditZoom);
+        const TBitmap& view = PixelStory->Geometry.Bitmap();
+        // Where a picture pixel's cell starts in the view: the view is
+        // centred on the midpoint of P and Q, and both lie inside.
+        const int across = view.Width() / zoom, down = view.Height() / zoom;
+        const int left = std::clamp((496 + 360) / 2 - across / 2, 0, 658 - across);
+        const int top = std::clamp((221 + 262) / 2 - down / 2, 0, 529 - down);
+        const auto at = [&](int x, int y) {
+            const std::uint8_t* row = view.ScanLine(y);
+            return Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+        };
+        const Rgb white{255, 255, 255}, black{0, 0, 0};
+        for (const auto& [px, py, d] : {std::tuple{496, 221, 0}, std::tuple{360, 262, 1}}) {
+            const int x = (px - left) * zoom, y = (py - top) * zoom;
+            // The outline's white ring hugs the cell, the black one is
+            // outside it (Q's a pixel further out).
+            EXPECT_EQ(at(x - 1 - d, y + zoom / 2), white) << "no outline at (" << px << ", " << py << ")";
+            EXPECT_EQ(at(x - 2 - d, y + zoom / 2), black) << "no outline at (" << px << ", " << py << ")";
+        }
+        // Midway along the line from P to Q, within a pixel of it, the
+        // line's white or black.
+        const int mx = ((496 + 360) / 2 - left) * zoom + zoom / 2,
+                  my = ((221 + 262) / 2 - top) * zoom + zoom / 2;
+        bool onLine = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                onLine |= at(mx + dx, my + dy) == white || at(mx + dx, my + dy) == black;
+        EXPECT_TRUE(onLine) << "no line from P to Q";
+        // Row 494, world y = 0, dashed white over black where it is in view.
+        const int axis = (494 - top) * zoom + zoom / 2;
+        if (axis >= 0 && axis + 1 < view.Height()) {
+            EXPECT_EQ(at(0, axis), white);
+            EXPECT_EQ(at(0, axis + 1), black);
+        }
+        // A click on Q's cell asks its story; back to P for the next zoom.
+        PixelStory->Geometry.MouseDown(
+            TMouseButton::mbLeft, (360 - left) * zoom + zoom / 2, (262 - top) * zoom);
+        EXPECT_EQ(PixelStory->Caption(), "Pixel (360, 262)");
+        Draw2D->Image1.MouseDown(TMouseButton::mbLeft, 496, 221);
+    }
+    PixelStory->AboutLookedAt.MouseDown(TMouseButton::mbLeft, 5, 5);
+    EXPECT_EQ(PixelStory->Caption(), "Pixel (360, 262)");
 }
 
 // The story and replay windows open inside the screen's area for windows
