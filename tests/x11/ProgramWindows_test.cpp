@@ -569,6 +569,18 @@ TEST_F(ProgramWindows, AClickOnThePictureTellsThePixelsStory)
     }
 }
 
+// From the keyboard alone: with the drawing window given the keyboard,
+// Enter on the picture opens the story of its centre.
+TEST_F(ProgramWindows, EnterOnThePictureTellsTheStoryOfItsCentre)
+{
+    Press(kDraw);
+    ASSERT_EQ(WaitForPicture(RendererPicture({}), 30s), 0) << "the Draw did not show";
+    x.Focus(drawing);
+    ASSERT_TRUE(x.WaitForFocus(drawing, 10s)) << "the drawing window did not get the keyboard";
+    x.Key("Return");
+    EXPECT_TRUE(x.WaitForWindow("Pixel (329, 264)", 10s)) << "Enter opened no story window";
+}
+
 TEST_F(ProgramWindows, FontCancelledWithEscapeChangesNothing)
 {
     ChooseFontWithKey("Escape");

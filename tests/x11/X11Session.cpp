@@ -314,6 +314,12 @@ void X11Session::Key(const char* keysym)
     XSync(display_, False);
 }
 
+void X11Session::Focus(unsigned long window)
+{
+    XSetInputFocus(display_, window, RevertToParent, CurrentTime);
+    XSync(display_, False);
+}
+
 void X11Session::Close(unsigned long window)
 {
     XEvent event{};

@@ -80,6 +80,9 @@ public:
     void ParkPointer();
     // Presses and releases a key, named as X names its keysyms ("Escape").
     void Key(const char* keysym);
+    // Gives the window the keyboard, as a click on its frame or Alt+Tab
+    // would.
+    void Focus(unsigned long window);
     // Asks the window to close, as its title-bar button would.
     void Close(unsigned long window);
     // Moves or resizes a window, as a window manager would for the user.
