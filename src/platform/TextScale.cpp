@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "x11/X11Server.h"
+
 namespace {
 
 double FontDpiAsked = 0;
@@ -30,7 +32,11 @@ void KeepScaleAsked()
 
 double DesktopTextScale()
 {
+    // Qt's own figure follows Xft.dpi only while it scales, which the
+    // layouts have it not do: the resource is read from the server.
     double dpi = FontDpiAsked;
+    if (dpi == 0)
+        dpi = x11::ResourcesDpi();
     if (dpi == 0)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             dpi = screen->logicalDotsPerInchY();

@@ -239,21 +239,28 @@ void TPixelStory::Arrange()
     const int W = ClientWidth();
     const int H = ClientHeight();
     const int m = s(kMargin), row = s(kRow);
-    int x = m;
-    const auto place = [&](TControl& control, int width, int dy = 0) {
-        control.SetBounds(x, m + dy, width, row - 2 * dy);
+    // The fields and buttons in a row, a label with its field, running on
+    // into a second row where the window is too narrow for one.
+    int x = m, y = m;
+    const auto place = [&](TControl& label, int labelWidth, TControl& control, int width) {
+        if (x > m && x + labelWidth + width + m > W) {
+            x = m;
+            y += row + m;
+        }
+        if (labelWidth > 0) {
+            label.SetBounds(x, y + s(4), labelWidth, row - s(8));
+            x += labelWidth + m;
+        }
+        control.SetBounds(x, y, width, row);
         x += width + m;
     };
-    place(LabelX, s(14), s(4));
-    place(EditX, s(72));
-    place(LabelY, s(14), s(4));
-    place(EditY, s(72));
-    place(Replay, s(150));
-    place(Exact, s(120));
-    place(LabelZoom, s(40), s(4));
-    place(EditZoom, s(56));
+    place(LabelX, s(14), EditX, s(72));
+    place(LabelY, s(14), EditY, s(72));
+    place(Replay, 0, Replay, s(150));
+    place(Exact, 0, Exact, s(120));
+    place(LabelZoom, s(40), EditZoom, s(56));
 
-    const int top = m + row + m;
+    const int top = y + row + m;
     const int below = H - top - m;
     const int about = s(kAbout);
     // The story keeps at least this much of the width; where that leaves

@@ -581,6 +581,31 @@ TEST_F(ProgramWindows, EnterOnThePictureTellsTheStoryOfItsCentre)
     EXPECT_TRUE(x.WaitForWindow("Pixel (329, 264)", 10s)) << "Enter opened no story window";
 }
 
+// On a desktop that asks for text twice as large (Xft.dpi 192), the story
+// window follows it, and still fits the screen; the two windows of the
+// layouts keep their pixels.
+TEST_F(ProgramWindows, TheStoryFollowsTheDesktopsTextScale)
+{
+    struct Resources {
+        X11Session& x;
+        ~Resources() { x.SetResources(""); }
+    } resources{x};
+    x.SetResources("Xft.dpi:\t192\n");
+    Press(kDraw);
+    ASSERT_EQ(WaitForPicture(RendererPicture({}), 30s), 0) << "the Draw did not show";
+    const ScreenRect picture = x.Geometry(drawing);
+    x.Click(picture.left + 300, picture.top + 200);
+    const auto story = x.WaitForWindow("Pixel (300, 200)", 10s);
+    ASSERT_TRUE(story) << "no story window came up";
+    // The test's screen is 1280 x 1024. At the usual scale it is 360 high below the two windows here.
+    EXPECT_TRUE(WaitFor([&] { return x.Geometry(*story).height > 600; }, 10s))
+        << "the story window is " << x.Geometry(*story).height << " high";
+    const ScreenRect shown = x.Geometry(*story);
+    EXPECT_LE(shown.left + shown.width, 1280);
+    EXPECT_LE(shown.top + shown.height, 1024);
+    EXPECT_EQ(x.Geometry(drawing).width, kDrawingClientWidth);
+}
+
 TEST_F(ProgramWindows, FontCancelledWithEscapeChangesNothing)
 {
     ChooseFontWithKey("Escape");

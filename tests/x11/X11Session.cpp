@@ -369,6 +369,16 @@ void X11Session::SetRootNumber(const char* property, long value)
     XSync(display_, False);
 }
 
+void X11Session::SetResources(const std::string& resources)
+{
+    if (resources.empty())
+        XDeleteProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER);
+    else
+        XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+    XSync(display_, False);
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& command)
 {
     std::vector<char*> argv;

@@ -93,6 +93,8 @@ public:
     // setting one: how the tests and a stand-in manager talk.
     std::vector<long> RootNumbers(const char* property);
     void SetRootNumber(const char* property, long value);
+    // The server's resources (as xrdb sets them), "" to remove them.
+    void SetResources(const std::string& resources);
 
 private:
     std::optional<unsigned long> FindWindow(const std::string& title);

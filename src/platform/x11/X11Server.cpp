@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <xcb/xcb.h>
 
 #include "X11Connection.h"
@@ -60,6 +61,32 @@ std::vector<std::uint32_t> Property32(Window window, Atom property, Atom type)
         return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+double ResourcesDpi()
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection)
+        return 0;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return 0;
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16),
+        nullptr));
+    if (!reply || reply->format != 8)
+        return 0;
+    const std::string resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+        std::size_t(xcb_get_property_value_length(reply.get())));
+    // One resource a line: "Xft.dpi:\t192".
+    for (std::size_t at = 0; at < resources.size();) {
+        const std::size_t end = std::min(resources.find('\n', at), resources.size());
+        const std::string line = resources.substr(at, end - at);
+        if (line.rfind("Xft.dpi:", 0) == 0)
+            return std::strtod(line.c_str() + 8, nullptr);
+        at = end + 1;
+    }
+    return 0;
 }
 
 Size SizeOf(Window window)

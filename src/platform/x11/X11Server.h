@@ -27,6 +27,10 @@ Atom AtomNamed(const char* name);
 // The 32-bit values of a window's property of this type; empty when unset.
 std::vector<std::uint32_t> Property32(Window window, Atom property, Atom type);
 
+// The dots per inch the desktop set for text (Xft.dpi in the server's
+// resources, as xrdb sets them), or 0 where none is set or off X11.
+double ResourcesDpi();
+
 // A window's size as the server has it now, in pixels; 0 by 0 off X11.
 struct Size {
     int width = 0;
