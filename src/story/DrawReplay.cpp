@@ -122,6 +122,10 @@ TDrawReplay::~TDrawReplay()
 void TDrawReplay::DrawChanged()
 {
     Pause();
+    // A moment is a Draw run again: none for a window nobody sees.
+    stale_ = !Visible();
+    if (stale_)
+        return;
     Timeline.SetRange(0, std::max(0, LastDraw.Moments() - 1));
     Timeline.SetPageSize(10);
     ShowMoment(0);
@@ -202,5 +206,7 @@ void ShowDrawReplay()
     if (!DrawReplay)
         Application->CreateForm(DrawReplay);
     DrawReplay->Show();
+    if (DrawReplay->stale_)
+        DrawReplay->DrawChanged();
     DrawReplay->BringToFront();
 }

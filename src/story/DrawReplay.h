@@ -39,13 +39,17 @@ public:
     void Play();
     void Pause();
     bool Playing() const { return Player.Enabled(); }
-    // A new Draw: its moments replace the last one's, from its start.
+    // A new Draw: its moments replace the last one's, from its start; in
+    // a hidden window, once it is shown again.
     void DrawChanged();
 
 private:
+    friend void ShowDrawReplay();
     void Advance();
     void ShowRowMarker();
     int moment_ = 0;
+    // A Draw came while the window was hidden.
+    bool stale_ = false;
     // Moments a tick of the player moves on.
     int step_ = 1;
 };
